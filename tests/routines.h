@@ -1,0 +1,31 @@
+#ifndef DELSPACE_TESTS_ROUTINES_H
+#define DELSPACE_TESTS_ROUTINES_H
+
+#include "del_space/del_space.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+// Every routine of the library; each test suite over routines runs them all.
+struct Routine {
+    const char* name;
+    delSpaceFn delSpace;
+};
+
+inline const Routine allRoutines[] = {
+    {"delSpace2", delSpace2},
+};
+
+inline void PrintTo(const Routine& routine, std::ostream* os)
+{
+    *os << routine.name;
+}
+
+inline std::string routineName(const testing::TestParamInfo<Routine>& info)
+{
+    return info.param.name;
+}
+
+#endif
