@@ -31,6 +31,12 @@ Case manyRuns(std::size_t words)
 std::vector<Case> contractCases()
 {
     const std::string w49(49, 'w');
+    const std::string w50(50, 'v');
+    const std::string w1000(1000, 'k');
+    std::string highBytes;
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        highBytes += static_cast<char>(b);
+    }
     return {
         {"Test    string    1", "Test string 1"},
         {"   Test    string    2   ", "Test string 2"},
@@ -45,9 +51,17 @@ std::vector<Case> contractCases()
         {"a ", "a"},
         {"\tx  y\t", "\tx y\t"},
         {"line\nfeed  \r\n  ends", "line\nfeed \r\n ends"},
+        {"\x01\x1f  \x7f", "\x01\x1f \x7f"},
+        {"  " + highBytes + "   \xA0\xFF  ", highBytes + " \xA0\xFF"},
+        {"100%  %d %s  %n  [^ ]  %49[", "100% %d %s %n [^ ] %49["},
         {w49, w49},
         {"  " + w49 + "  " + w49 + " ", w49 + " " + w49},
+        {w50, w50},
+        {" " + w50 + "  x  " + w50, w50 + " x " + w50},
+        {w1000 + "   " + w1000 + " ", w1000 + " " + w1000},
+        {std::string(100, ' ') + "far", "far"},
         manyRuns(1000),
+        manyRuns(12000),
     };
 }
 

@@ -15,6 +15,8 @@ struct Routine {
 };
 
 inline const Routine allRoutines[] = {
+    {"delSpace0", delSpace0},
+    {"delSpace1", delSpace1},
     {"delSpace2", delSpace2},
 };
 

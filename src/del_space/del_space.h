@@ -17,4 +17,18 @@ using delSpaceFn = void (*)(char* str);
 // One pass, O(n) time; takes no memory and calls no library function.
 void delSpace2(char* str);
 
+// Splits a heap copy into words with strtok and joins them back into str with
+// strcat, always appending at the output's known end. O(n) time, n + 1 bytes
+// of heap; if that allocation fails it collapses in place like delSpace2.
+// Not reentrant: strtok keeps its position inside the C library between the
+// calls of one run, so it must not run concurrently with any other strtok user.
+void delSpace0(char* str);
+
+// Scans the words out of str with sscanf ("%*[ ]" skips a run, "%49[^ ]" reads
+// up to 49 bytes of a word) and joins them with strcat in a heap buffer that
+// is copied back at the end. Each scan sees only a small window at the cursor,
+// so the time is O(n), not O(n^2); words of any length come back whole. n + 1
+// bytes of heap; if that allocation fails it collapses in place like delSpace2.
+void delSpace1(char* str);
+
 #endif
