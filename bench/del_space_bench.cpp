@@ -1,0 +1,142 @@
+// Every routine on every input shape and size, beside a plain copy of the
+// same size. Each iteration first refreshes its input with that copy, so the
+// copy's row is the floor of every other row.
+#include "del_space/del_space.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Shape {
+    const char* name;
+    void (*fill)(std::string& text, std::size_t size, std::mt19937& rng);
+};
+
+char letter(std::mt19937& rng)
+{
+    return static_cast<char>('a' + rng() % 26);
+}
+
+// Words of 1 to 9 letters; 85% of the gaps a single space, the rest 2 to 5.
+void fillProse(std::string& text, std::size_t size, std::mt19937& rng)
+{
+    while (text.size() < size) {
+        for (std::size_t k = 1 + rng() % 9; k > 0; --k) {
+            text += letter(rng);
+        }
+        text.append(rng() % 100 < 85 ? 1 : 2 + rng() % 4, ' ');
+    }
+}
+
+// Words of 1 to 15 letters, each padded with spaces to 16 bytes.
+void fillColumns(std::string& text, std::size_t size, std::mt19937& rng)
+{
+    while (text.size() < size) {
+        const std::size_t length = 1 + rng() % 15;
+        for (std::size_t k = 0; k < length; ++k) {
+            text += letter(rng);
+        }
+        text.append(16 - length, ' ');
+    }
+}
+
+void fillRandom(std::string& text, std::size_t size, std::mt19937& rng)
+{
+    while (text.size() < size) {
+        text += rng() % 2 == 0 ? ' ' : letter(rng);
+    }
+}
+
+void fillNoSpaces(std::string& text, std::size_t size, std::mt19937& rng)
+{
+    while (text.size() < size) {
+        text += letter(rng);
+    }
+}
+
+void fillSpaces(std::string& text, std::size_t size, std::mt19937& /*rng*/)
+{
+    text.assign(size, ' ');
+}
+
+const Shape shapes[] = {
+    {"prose", fillProse},   {"columns", fillColumns}, {"random", fillRandom},
+    {"nospace", fillNoSpaces}, {"spaces", fillSpaces},
+};
+
+struct Sized {
+    const char* name;
+    std::size_t bytes;
+};
+
+const Sized sizes[] = {{"4K", 4 << 10}, {"256K", 256 << 10}, {"16M", 16 << 20}};
+
+// Small inputs rotate among many strings (about 4 MiB in all), so that the
+// branch predictor cannot learn one of them.
+std::vector<std::string> makeInputs(const Shape& shape, std::size_t size)
+{
+    std::mt19937 rng(20261220);
+    std::vector<std::string> inputs(std::max<std::size_t>(1, (std::size_t{4} << 20) / size));
+    for (std::string& text : inputs) {
+        shape.fill(text, size, rng);
+        text.resize(size);
+    }
+    return inputs;
+}
+
+void copyOnly(char* /*str*/) {}
+
+void run(benchmark::State& state, delSpaceFn delSpace, const std::vector<std::string>* inputs)
+{
+    const std::size_t size = inputs->front().size();
+    std::vector<char> work(size + 1);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        std::memcpy(work.data(), (*inputs)[next].c_str(), size + 1);
+        delSpace(work.data());
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+        next = next + 1 == inputs->size() ? 0 : next + 1;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
+struct Routine {
+    const char* name;
+    delSpaceFn delSpace;
+};
+
+const Routine routines[] = {
+    {"copy", copyOnly},
+    {"delSpace0", delSpace0},
+    {"delSpace1", delSpace1},
+    {"delSpace2", delSpace2},
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::vector<std::string>> inputs;
+    inputs.reserve(sizeof shapes / sizeof shapes[0] * sizeof sizes / sizeof sizes[0]);
+    for (const Sized& size : sizes) {
+        for (const Shape& shape : shapes) {
+            inputs.push_back(makeInputs(shape, size.bytes));
+            for (const Routine& routine : routines) {
+                const std::string name =
+                    std::string(routine.name) + "/" + shape.name + "/" + size.name;
+                benchmark::RegisterBenchmark(name.c_str(), run, routine.delSpace, &inputs.back());
+            }
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
