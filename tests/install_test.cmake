@@ -1,6 +1,6 @@
 # Installs the built tree into a fresh prefix, then configures, builds and runs
 # a small project that finds the library with find_package(delspace).
-# Arguments: -DBUILD_DIR -DSOURCE_DIR -DWORK_DIR -DCXX_COMPILER -DGENERATOR
+# Arguments: -DBUILD_DIR -DSOURCE_DIR -DWORK_DIR -DCXX_COMPILER -DCXX_FLAGS -DGENERATOR
 file(REMOVE_RECURSE ${WORK_DIR})
 
 function(run)
@@ -17,6 +17,7 @@ foreach(installed bin/delspace include/del_space/del_space.h)
   endif()
 endforeach()
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/consumer -B ${WORK_DIR}/build -G ${GENERATOR}
-  -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
+  -DCMAKE_CXX_COMPILER=${CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+  -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 run(${WORK_DIR}/build/consumer)
