@@ -66,7 +66,7 @@ void fillSpaces(std::string& text, std::size_t size, std::mt19937& /*rng*/)
 }
 
 const Shape shapes[] = {
-    {"prose", fillProse},   {"columns", fillColumns}, {"random", fillRandom},
+    {"prose", fillProse},      {"columns", fillColumns}, {"random", fillRandom},
     {"nospace", fillNoSpaces}, {"spaces", fillSpaces},
 };
 
@@ -81,7 +81,7 @@ const Sized sizes[] = {{"4K", 4 << 10}, {"256K", 256 << 10}, {"16M", 16 << 20}};
 // branch predictor cannot learn one of them.
 std::vector<std::string> makeInputs(const Shape& shape, std::size_t size)
 {
-    std::mt19937 rng(20261220);
+    std::mt19937 rng(20261220);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same inputs every run
     std::vector<std::string> inputs(std::max<std::size_t>(1, (std::size_t{4} << 20) / size));
     for (std::string& text : inputs) {
         shape.fill(text, size, rng);

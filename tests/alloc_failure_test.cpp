@@ -13,6 +13,8 @@ bool failMalloc = false;
 int failedMallocs = 0;
 }  // namespace
 
+// The linker gives these names; they are not ours to choose.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" void* __real_malloc(std::size_t size);
 
 extern "C" void* __wrap_malloc(std::size_t size)
@@ -23,6 +25,7 @@ extern "C" void* __wrap_malloc(std::size_t size)
     }
     return __real_malloc(size);
 }
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 namespace {
 

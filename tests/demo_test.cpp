@@ -1,6 +1,6 @@
 #include "del_space/del_space.h"
-#include "routines.h"
 #include "driver/demo.h"
+#include "routines.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,9 @@ inline const Routine allRoutines[] = {
     {"delSpace2", delSpace2},
 };
 
-inline void PrintTo(const Routine& routine, std::ostream* os)
+// GoogleTest prints a parameter through this overload.
+inline void PrintTo(const Routine& routine,
+                    std::ostream* os)  // NOLINT(readability-non-const-parameter)
 {
     *os << routine.name;
 }

@@ -6,7 +6,7 @@
 
 int hostCommand(const char* commandLine)
 {
-    return std::system(commandLine);
+    return std::system(commandLine);  // NOLINT(cert-env33-c): running it is the job
 }
 
 #else
@@ -83,7 +83,7 @@ int hostCommand(const char* commandLine)
     if (std::strcmp(commandLine, "pause") == 0) {
         return pauseForKey();
     }
-    return std::system(commandLine);
+    return std::system(commandLine);  // NOLINT(cert-env33-c): running it is the job
 }
 
 #endif
