@@ -21,6 +21,7 @@ const Routine routines[] = {
     {"delSpace0", delSpace0},
     {"delSpace1", delSpace1},
     {"delSpace2", delSpace2},
+    {"delSpace3", delSpace3},
 };
 
 // Split on 0x20 alone, drop the empty pieces, join with one space.

@@ -18,6 +18,7 @@ inline const Routine allRoutines[] = {
     {"delSpace0", delSpace0},
     {"delSpace1", delSpace1},
     {"delSpace2", delSpace2},
+    {"delSpace3", delSpace3},
 };
 
 // GoogleTest prints a parameter through this overload.

@@ -31,4 +31,12 @@ void delSpace0(char* str);
 // bytes of heap; if that allocation fails it collapses in place like delSpace2.
 void delSpace1(char* str);
 
+// Keeps every byte but a space that follows a space (the start counts as a
+// space), compacting the kept bytes towards the start many at a time with
+// SIMD, then drops a trailing space. Finds the length first, so no load
+// reaches past the terminator, and stores only bytes of the result. O(n)
+// time, no memory. The best SIMD target of the CPU is chosen at run time
+// (Highway); builds without Highway run the same technique a byte at a time.
+void delSpace3(char* str);
+
 #endif

@@ -1,0 +1,32 @@
+#ifndef DELSPACE_KEEP_LOOP_H
+#define DELSPACE_KEEP_LOOP_H
+
+#include <cstddef>
+
+// delSpace3's byte-at-a-time step, for the bytes that no whole vector covers
+// and for builds without SIMD. A byte is kept unless it is a space that
+// follows a space; prevSpace says whether str[i - 1] was one (true at the
+// start, which drops the leading run). Moves the kept bytes of str[i..] down
+// to str[j..] (j <= i) and returns the new write position.
+inline std::size_t keepLoop(char* str, std::size_t i, std::size_t j, bool prevSpace)
+{
+    for (; str[i] != '\0'; ++i) {
+        const char c = str[i];
+        if (c != ' ' || !prevSpace) {
+            str[j++] = c;
+        }
+        prevSpace = c == ' ';
+    }
+    return j;
+}
+
+// The one space a trailing run leaves behind the last word goes.
+inline void terminateAt(char* str, std::size_t j)
+{
+    if (j > 0 && str[j - 1] == ' ') {
+        --j;
+    }
+    str[j] = '\0';
+}
+
+#endif

@@ -1,0 +1,45 @@
+// delSpace3 on every SIMD target that this CPU supports, not only the best:
+// Highway's test helpers run each test once per target.
+#include "contract.h"
+#include "del_space/del_space.h"
+
+#include <hwy/tests/hwy_gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+class DelSpace3Targets : public hwy::TestWithParamTarget {};
+HWY_TARGET_INSTANTIATE_TEST_SUITE_P(DelSpace3Targets);
+
+TEST_P(DelSpace3Targets, KeepsTheContract)
+{
+    for (const Case& c : contractCases()) {
+        SCOPED_TRACE("input [" + c.input.substr(0, 60) + "]");
+        expectCollapses(delSpace3, c);
+    }
+}
+
+// Every length across several vectors, at several densities of spaces, so
+// that runs start, end and cross every vector and block boundary; the byte
+// loop of delSpace2 gives the expected result.
+TEST_P(DelSpace3Targets, AgreesWithTheByteLoopAtEveryLength)
+{
+    std::mt19937 rng(3);  // NOLINT(cert-msc32-c,cert-msc51-cpp): repeatable cases
+    for (const unsigned percentSpaces : {10U, 50U, 90U}) {
+        for (std::size_t length = 0; length <= 300; ++length) {
+            Case c;
+            for (std::size_t k = 0; k < length; ++k) {
+                c.input += rng() % 100 < percentSpaces ? ' ' : static_cast<char>('!' + rng() % 94);
+            }
+            c.expected = c.input;
+            delSpace2(&c.expected[0]);
+            c.expected.resize(std::char_traits<char>::length(c.expected.c_str()));
+            SCOPED_TRACE("input [" + c.input + "]");
+            expectCollapses(delSpace3, c);
+        }
+    }
+}
+
+}  // namespace
