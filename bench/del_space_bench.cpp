@@ -4,6 +4,9 @@
 #include "del_space/del_space.h"
 
 #include <benchmark/benchmark.h>
+#ifdef DELSPACE_HAVE_HWY
+#include <hwy/targets.h>
+#endif
 
 #include <cstddef>
 #include <cstring>
@@ -107,6 +110,17 @@ void run(benchmark::State& state, delSpaceFn delSpace, const std::vector<std::st
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
+#ifdef DELSPACE_HAVE_HWY
+// delSpace3 as it runs on one given SIMD target.
+void runOnTarget(benchmark::State& state, std::int64_t target,
+                 const std::vector<std::string>* inputs)
+{
+    hwy::SetSupportedTargetsForTest(target);
+    run(state, delSpace3, inputs);
+    hwy::SetSupportedTargetsForTest(0);
+}
+#endif
+
 struct Routine {
     const char* name;
     delSpaceFn delSpace;
@@ -133,6 +147,16 @@ int main(int argc, char** argv)
                     std::string(routine.name) + "/" + shape.name + "/" + size.name;
                 benchmark::RegisterBenchmark(name.c_str(), run, routine.delSpace, &inputs.back());
             }
+#ifdef DELSPACE_HAVE_HWY
+            for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+                const std::string name = std::string("delSpace3.") + hwy::TargetName(target) + "/" +
+                                         shape.name + "/" + size.name;
+                benchmark::RegisterBenchmark(name.c_str(), runOnTarget, target, &inputs.back());
+            }
+#else
+            const std::string name = std::string("delSpace3/") + shape.name + "/" + size.name;
+            benchmark::RegisterBenchmark(name.c_str(), run, delSpace3, &inputs.back());
+#endif
         }
     }
     benchmark::Initialize(&argc, argv);

@@ -59,25 +59,6 @@ inline void store8(std::uint8_t* to, std::uint64_t bytes)
     std::memcpy(to, &bytes, sizeof bytes);
 }
 
-// Takes k more kept bytes (the low k bytes of `bytes`, zeros above them) into
-// the pending word and stores it at out + j once it holds 8. Only whole
-// words of kept bytes are stored, so nothing lands behind the result; the
-// store goes to `sink` while the word is not full, to avoid a branch.
-inline void appendKept(std::uint8_t* out, std::size_t& j, std::uint64_t& pending,
-                       std::size_t& pendingCount, std::uint64_t bytes, std::size_t k,
-                       std::uint8_t* sink)
-{
-    pending |= bytes << (8 * pendingCount);
-    const std::size_t total = pendingCount + k;
-    const bool full = total >= 8;
-    store8(full ? out + j : sink, pending);
-    j += full ? 8 : 0;
-    // The bytes that did not fit; shifting in two steps keeps a shift by 64
-    // (pendingCount == 0) defined.
-    pending = full ? (bytes >> 1) >> (63 - 8 * pendingCount) : pending;
-    pendingCount = full ? total - 8 : total;
-}
-
 }  // namespace delspace
 #endif  // DELSPACE_DEL_SPACE3_ONCE
 
@@ -93,12 +74,12 @@ using D = hn::CappedTag<std::uint8_t, 64>;
 
 HWY_INLINE std::uint64_t maskBits(D d, hn::Mask<D> mask)
 {
-    std::uint8_t bytes[8] = {};
-    hn::StoreMaskBits(d, mask, bytes);
+    std::uint8_t bytes[8];
+    const std::size_t stored = hn::StoreMaskBits(d, mask, bytes);
+    // Exactly the bytes stored, so that the load is forwarded from the store;
+    // little-endian, so lane k is bit k.
     std::uint64_t bits = 0;
-    for (unsigned k = 0; k < 8; ++k) {
-        bits |= std::uint64_t{bytes[k]} << (8 * k);
-    }
+    std::memcpy(&bits, bytes, stored);
     return bits;
 }
 
@@ -133,8 +114,12 @@ HWY_INLINE void compactVectors(std::uint8_t* s, std::size_t n, std::size_t& i, s
 #else
 
 // No native byte compress: each 8-byte group is packed with one byte shuffle
-// from the table, 16 bytes per TableLookupBytes, and the packed bytes are
-// gathered into whole 8-byte words before they are stored.
+// from the table, 16 bytes per TableLookupBytes, and stored as a whole 8-byte
+// word at the write position, which then advances by the group's kept bytes
+// only. The bytes above those are junk that the next groups overwrite, so
+// such a store is made only where at least 8 kept bytes are known to follow
+// (this vector's and the next one's); elsewhere just the kept bytes are stored,
+// and nothing lands behind the result.
 HWY_INLINE void compactVectors(std::uint8_t* s, std::size_t n, std::size_t& i, std::size_t& j,
                                std::uint64_t& prevSpace)
 {
@@ -143,45 +128,45 @@ HWY_INLINE void compactVectors(std::uint8_t* s, std::size_t n, std::size_t& i, s
     const hn::Full128<std::uint64_t> d64;
     const std::size_t lanes = hn::Lanes(d);
     const std::uint64_t all = lanes == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << lanes) - 1;
-    std::uint64_t pending = 0;
-    std::size_t pendingCount = 0;
-    std::uint8_t sink[8];
-    for (; i + lanes <= n; i += lanes) {
-        const auto v = hn::LoadU(d, s + i);
-        const std::uint64_t spaces = maskBits(d, hn::Eq(v, hn::Set(d, ' ')));
+    const auto keepBits = [&](std::size_t at) {
+        const std::uint64_t spaces = maskBits(d, hn::Eq(hn::LoadU(d, s + at), hn::Set(d, ' ')));
         const std::uint64_t keep = ~(spaces & (spaces << 1 | prevSpace)) & all;
         prevSpace = spaces >> (lanes - 1);
+        return keep;
+    };
+    const auto storeGroup = [&](std::uint64_t packed, std::size_t count, std::size_t known) {
+        if (j + 8 <= known) {
+            store8(s + j, packed);
+        } else {
+            std::memcpy(s + j, &packed, count);
+        }
+        j += count;
+    };
+
+    std::uint64_t keep = i + lanes <= n ? keepBits(i) : 0;
+    for (; i + lanes <= n; i += lanes) {
+        const std::uint64_t next = i + 2 * lanes <= n ? keepBits(i + lanes) : 0;
         if (keep == all) {
-            // The pending bytes, then the whole vector over the rest of
-            // that word.
-            store8(s + j, pending);
-            hn::StoreU(v, d, s + j + pendingCount);
-            j += pendingCount + lanes;
-            pending = 0;
-            pendingCount = 0;
-            continue;
+            hn::StoreU(hn::LoadU(d, s + i), d, s + j);
+            j += lanes;
+        } else if (keep != 0) {
+            // Every store so far ends at or before s + i + b, so each block
+            // is still intact when it is loaded.
+            const std::size_t known = j + hwy::PopCount(keep) + hwy::PopCount(next);
+            for (std::size_t b = 0; b < lanes; b += 16) {
+                const unsigned lo = (keep >> b) & 0xFF;
+                const unsigned hi = (keep >> (b + 8)) & 0xFF;
+                const auto index = hn::InterleaveLower(
+                    hn::Set(d64, shuffleTable.pattern[lo]),
+                    hn::Set(d64, shuffleTable.pattern[hi] + 0x0808080808080808U));
+                const auto block = hn::LoadU(d16, s + i + b);
+                const auto packed =
+                    hn::BitCast(d64, hn::TableLookupBytesOr0(block, hn::BitCast(d16, index)));
+                storeGroup(hn::GetLane(packed), hwy::PopCount(lo), known);
+                storeGroup(hn::ExtractLane(packed, 1), hwy::PopCount(hi), known);
+            }
         }
-        if (keep == 0) {
-            continue;
-        }
-        // The stores so far end at or before s + i + b, so each block is
-        // still intact when it is loaded.
-        for (std::size_t b = 0; b < lanes; b += 16) {
-            const unsigned lo = (keep >> b) & 0xFF;
-            const unsigned hi = (keep >> (b + 8)) & 0xFF;
-            const auto index =
-                hn::InterleaveLower(hn::Set(d64, shuffleTable.pattern[lo]),
-                                    hn::Set(d64, shuffleTable.pattern[hi] + 0x0808080808080808U));
-            const auto block = hn::LoadU(d16, s + i + b);
-            const auto packed =
-                hn::BitCast(d64, hn::TableLookupBytesOr0(block, hn::BitCast(d16, index)));
-            appendKept(s, j, pending, pendingCount, hn::GetLane(packed), hwy::PopCount(lo), sink);
-            appendKept(s, j, pending, pendingCount, hn::ExtractLane(packed, 1), hwy::PopCount(hi),
-                       sink);
-        }
-    }
-    for (std::size_t k = 0; k < pendingCount; ++k) {
-        s[j++] = static_cast<std::uint8_t>(pending >> (8 * k));
+        keep = next;
     }
 }
 
@@ -189,12 +174,24 @@ HWY_INLINE void compactVectors(std::uint8_t* s, std::size_t n, std::size_t& i, s
 
 void DelSpace3(char* str)
 {
-    // The length first, so that no vector load reaches past the terminator.
-    const std::size_t n = std::strlen(str);
+    // The string goes in chunks small enough to stay in the first-level cache:
+    // memchr finds the chunk's end (it reads no further than the terminator),
+    // then the vectors compact it. One pass from memory, no load past the
+    // terminator.
+    constexpr std::size_t chunk = 4096;
+    auto* s = reinterpret_cast<std::uint8_t*>(str);
     std::size_t i = 0;
     std::size_t j = 0;
     std::uint64_t prevSpace = 1;  // the start counts as a space
-    compactVectors(reinterpret_cast<std::uint8_t*>(str), n, i, j, prevSpace);
+    for (;;) {
+        const void* terminator = std::memchr(s + i, '\0', chunk);
+        const std::size_t end =
+            terminator == nullptr ? i + chunk : static_cast<const std::uint8_t*>(terminator) - s;
+        compactVectors(s, end, i, j, prevSpace);
+        if (terminator != nullptr) {
+            break;
+        }
+    }
     terminateAt(str, keepLoop(str, i, j, prevSpace != 0));
 }
 
