@@ -2,6 +2,10 @@
 // here from scratch. The input's bytes up to its first NUL are the string.
 #include "del_space/del_space.h"
 
+#ifdef DELSPACE_HAVE_HWY
+#include <hwy/targets.h>
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -54,6 +58,37 @@ std::string model(const std::string& input)
 constexpr unsigned char sentinel = 0xA5;
 constexpr std::size_t guardBytes = 32;
 
+void check(const char* name, delSpaceFn delSpace, const std::string& input,
+           const std::string& expected, const std::vector<unsigned char>& original)
+{
+    const std::size_t length = input.size();
+    std::vector<unsigned char> buffer = original;
+    char* str = reinterpret_cast<char*>(&buffer[1]);
+    delSpace(str);
+    const std::size_t resultLength = std::strlen(str);
+    if (resultLength > length) {
+        fail(name, "result longer than the input");
+    }
+    if (std::string(str, resultLength) != expected) {
+        fail(name, "result differs from the model");
+    }
+    if (buffer[0] != sentinel) {
+        fail(name, "byte before the string written");
+    }
+    const std::size_t behind = 1 + resultLength + 1;
+    if (std::memcmp(&buffer[behind], &original[behind], buffer.size() - behind) != 0) {
+        fail(name, "byte behind the new terminator changed");
+    }
+
+    // Exactly the string's bytes on the heap: any read outside them is an
+    // AddressSanitizer report.
+    std::vector<char> exact(input.c_str(), input.c_str() + length + 1);
+    delSpace(exact.data());
+    if (expected != exact.data()) {
+        fail(name, "result differs from the model on an exact-size buffer");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -73,32 +108,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     for (const Routine& routine : routines) {
-        std::vector<unsigned char> buffer = original;
-        char* str = reinterpret_cast<char*>(&buffer[1]);
-        routine.delSpace(str);
-        const std::size_t resultLength = std::strlen(str);
-        if (resultLength > length) {
-            fail(routine.name, "result longer than the input");
-        }
-        if (std::string(str, resultLength) != expected) {
-            fail(routine.name, "result differs from the model");
-        }
-        if (buffer[0] != sentinel) {
-            fail(routine.name, "byte before the string written");
-        }
-        const std::size_t behind = 1 + resultLength + 1;
-        if (std::memcmp(&buffer[behind], &original[behind], buffer.size() - behind) != 0) {
-            fail(routine.name, "byte behind the new terminator changed");
-        }
-
-        // Exactly the string's bytes on the heap: any read outside them is
-        // an AddressSanitizer report.
-        std::vector<char> exact(input.c_str(), input.c_str() + length + 1);
-        exact.shrink_to_fit();
-        routine.delSpace(exact.data());
-        if (expected != exact.data()) {
-            fail(routine.name, "result differs from the model on an exact-size buffer");
-        }
+        check(routine.name, routine.delSpace, input, expected, original);
     }
+#ifdef DELSPACE_HAVE_HWY
+    // delSpace3 once more on each SIMD target that this CPU supports, not
+    // only on the best.
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        check(hwy::TargetName(target), delSpace3, input, expected, original);
+    }
+    hwy::SetSupportedTargetsForTest(0);
+#endif
     return 0;
 }

@@ -55,6 +55,8 @@ std::vector<Case> contractCases()
         {" " + w50 + "  x  " + w50, w50 + " x " + w50},
         {w1000 + "   " + w1000 + " ", w1000 + " " + w1000},
         {std::string(100, ' ') + "far", "far"},
+        {std::string(4095, 'a') + "  b ", std::string(4095, 'a') + " b"},
+        {std::string(5000, ' ') + "x  ", "x"},
         manyRuns(1000),
         manyRuns(12000),
     };
