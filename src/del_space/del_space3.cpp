@@ -9,6 +9,7 @@
 #include "del_space/del_space.h"
 #include "del_space/keep_loop.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -27,37 +28,47 @@
 namespace delspace {
 
 // For every 8-bit keep mask: the indices of its set bits in ascending order,
-// one per byte, then 0x80 for the unused bytes, which TableLookupBytesOr0
-// turns into zero.
-struct ShuffleTable {
-    std::uint64_t pattern[256];
-};
-
-constexpr ShuffleTable makeShuffleTable()
+// plus the offset of the 8-byte half that they index, one per byte, then 0x80
+// for the unused bytes, which TableLookupBytesOr0 turns into zero.
+constexpr std::array<std::uint64_t, 256> makeShuffleTable(unsigned offset)
 {
-    ShuffleTable table{};
+    std::array<std::uint64_t, 256> table{};
     for (unsigned mask = 0; mask < 256; ++mask) {
         std::uint64_t pattern = 0;
         unsigned used = 0;
         for (unsigned lane = 0; lane < 8; ++lane) {
             if ((mask >> lane & 1U) != 0) {
-                pattern |= std::uint64_t{lane} << (8 * used++);
+                pattern |= std::uint64_t{offset + lane} << (8 * used++);
             }
         }
         for (; used < 8; ++used) {
             pattern |= std::uint64_t{0x80} << (8 * used);
         }
-        table.pattern[mask] = pattern;
+        table[mask] = pattern;
     }
     return table;
 }
 
-constexpr ShuffleTable shuffleTable = makeShuffleTable();
+constexpr std::array<std::uint64_t, 256> lowHalfTable = makeShuffleTable(0);
+constexpr std::array<std::uint64_t, 256> highHalfTable = makeShuffleTable(8);
 
-inline void store8(std::uint8_t* to, std::uint64_t bytes)
+// For every count k of kept bytes in the low half of a block packed with the
+// table above: the byte shuffle that leaves those k bytes where they are and
+// moves the high half's kept bytes right behind them.
+using Shuffle16 = std::array<std::uint8_t, 16>;
+
+constexpr std::array<Shuffle16, 9> makeJoinTable()
 {
-    std::memcpy(to, &bytes, sizeof bytes);
+    std::array<Shuffle16, 9> table{};
+    for (unsigned k = 0; k <= 8; ++k) {
+        for (unsigned p = 0; p < 16; ++p) {
+            table[k][p] = static_cast<std::uint8_t>(p < k ? p : p < k + 8 ? 8 + p - k : 0x80);
+        }
+    }
+    return table;
 }
+
+alignas(16) constexpr std::array<Shuffle16, 9> joinTable = makeJoinTable();
 
 }  // namespace delspace
 #endif  // DELSPACE_DEL_SPACE3_ONCE
@@ -83,6 +94,83 @@ HWY_INLINE std::uint64_t maskBits(D d, hn::Mask<D> mask)
     return bits;
 }
 
+HWY_INLINE std::uint64_t allLanes(D d)
+{
+    const std::size_t lanes = hn::Lanes(d);
+    return lanes == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << lanes) - 1;
+}
+
+// Bit k is set when byte k of the vector at p is a space.
+HWY_INLINE std::uint64_t spaceBits(D d, const std::uint8_t* p)
+{
+    return maskBits(d, hn::Eq(hn::LoadU(d, p), hn::Set(d, ' ')));
+}
+
+// Bit k is set when byte k of a vector with these spaces is kept: it is no
+// space, or the byte before it is no space. prevSpace is that "before" for
+// lane 0, and becomes the vector's last lane for the next vector.
+HWY_INLINE std::uint64_t keepBits(D d, std::uint64_t spaces, std::uint64_t& prevSpace)
+{
+    const std::uint64_t keep = ~(spaces & (spaces << 1 | prevSpace)) & allLanes(d);
+    prevSpace = spaces >> (hn::Lanes(d) - 1);
+    return keep;
+}
+
+// Four vectors at i with no space at all, or (after a space) of spaces only,
+// go in one step: moved whole (left in place while nothing has been dropped
+// yet), or skipped. Returns whether they did.
+HWY_INLINE bool passFour(D d, std::uint8_t* s, std::size_t n, std::size_t& i, std::size_t& j,
+                         std::uint64_t& prevSpace)
+{
+    const std::size_t lanes = hn::Lanes(d);
+    if (i + 4 * lanes > n) {
+        return false;
+    }
+    const auto space = hn::Set(d, ' ');
+    const auto v0 = hn::LoadU(d, s + i);
+    const auto v1 = hn::LoadU(d, s + i + lanes);
+    const auto v2 = hn::LoadU(d, s + i + 2 * lanes);
+    const auto v3 = hn::LoadU(d, s + i + 3 * lanes);
+    const auto m0 = hn::Eq(v0, space);
+    const auto m1 = hn::Eq(v1, space);
+    const auto m2 = hn::Eq(v2, space);
+    const auto m3 = hn::Eq(v3, space);
+    if (hn::AllFalse(d, hn::Or(hn::Or(m0, m1), hn::Or(m2, m3)))) {
+        if (j != i) {
+            hn::StoreU(v0, d, s + j);
+            hn::StoreU(v1, d, s + j + lanes);
+            hn::StoreU(v2, d, s + j + 2 * lanes);
+            hn::StoreU(v3, d, s + j + 3 * lanes);
+        }
+        i += 4 * lanes;
+        j += 4 * lanes;
+        prevSpace = 0;
+        return true;
+    }
+    if (prevSpace != 0 && hn::AllTrue(d, hn::And(hn::And(m0, m1), hn::And(m2, m3)))) {
+        i += 4 * lanes;
+        return true;
+    }
+    return false;
+}
+
+// The vector at i is kept whole (keep is all lanes) or dropped whole (keep is
+// 0); so may be a long stretch after it, which passFour takes in big steps.
+HWY_INLINE void passUniform(D d, std::uint8_t* s, std::size_t n, std::uint64_t keep, std::size_t& i,
+                            std::size_t& j, std::uint64_t& prevSpace)
+{
+    const std::size_t lanes = hn::Lanes(d);
+    if (keep != 0) {
+        if (j != i) {  // until the first byte is dropped, nothing moves
+            hn::StoreU(hn::LoadU(d, s + i), d, s + j);
+        }
+        j += lanes;
+    }
+    i += lanes;
+    while (passFour(d, s, n, i, j, prevSpace)) {
+    }
+}
+
 #if HWY_TARGET == HWY_AVX3_DL
 
 // A native byte compress (AVX512-VBMI2): each vector's kept lanes go out in
@@ -92,34 +180,40 @@ HWY_INLINE void compactVectors(std::uint8_t* s, std::size_t n, std::size_t& i, s
 {
     const D d;
     const std::size_t lanes = hn::Lanes(d);
-    const std::uint64_t all = lanes == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << lanes) - 1;
-    for (; i + lanes <= n; i += lanes) {
-        const auto v = hn::LoadU(d, s + i);
-        const std::uint64_t spaces = maskBits(d, hn::Eq(v, hn::Set(d, ' ')));
-        const std::uint64_t keep = ~(spaces & (spaces << 1 | prevSpace)) & all;
-        prevSpace = spaces >> (lanes - 1);
-        if (keep == all) {
-            hn::StoreU(v, d, s + j);
-            j += lanes;
-        } else if (keep != 0) {
-            std::uint8_t bytes[8];
-            for (unsigned k = 0; k < 8; ++k) {
-                bytes[k] = static_cast<std::uint8_t>(keep >> (8 * k));
-            }
-            j += hn::CompressBlendedStore(v, hn::LoadMaskBits(d, bytes), d, s + j);
+    while (i + lanes <= n) {
+        const std::uint64_t spaces = spaceBits(d, s + i);
+        const std::uint64_t keep = keepBits(d, spaces, prevSpace);
+        // Not on keep == all: in prose that is a coin toss, and a mispredicted
+        // branch costs more than packing a vector that has nothing to drop.
+        if (spaces == 0 || keep == 0) {
+            passUniform(d, s, n, keep, i, j, prevSpace);
+            continue;
         }
+        std::uint8_t bytes[8];
+        std::memcpy(bytes, &keep, sizeof bytes);  // little-endian: lane k is bit k
+        j += hn::CompressBlendedStore(hn::LoadU(d, s + i), hn::LoadMaskBits(d, bytes), d, s + j);
+        i += lanes;
     }
 }
 
 #else
 
-// No native byte compress: each 8-byte group is packed with one byte shuffle
-// from the table, 16 bytes per TableLookupBytes, and stored as a whole 8-byte
-// word at the write position, which then advances by the group's kept bytes
-// only. The bytes above those are junk that the next groups overwrite, so
-// such a store is made only where at least 8 kept bytes are known to follow
-// (this vector's and the next one's); elsewhere just the kept bytes are stored,
-// and nothing lands behind the result.
+// The first count bytes of a block, and no more.
+HWY_NOINLINE void storeSome(hn::Vec<hn::Full128<std::uint8_t>> block, std::size_t count,
+                            std::uint8_t* to)
+{
+    std::uint8_t bytes[16];
+    hn::StoreU(block, hn::Full128<std::uint8_t>(), bytes);
+    std::memcpy(to, bytes, count);
+}
+
+// No native byte compress: a 16-byte block is packed with two byte shuffles,
+// one that packs each 8-byte half through the table and one that joins the
+// halves, and stored whole at the write position, which then advances by the
+// kept bytes only. The bytes above those are junk that the next blocks
+// overwrite, so such a store is made only where at least 16 kept bytes are
+// known to follow (this vector's and the next one's); elsewhere just the kept
+// bytes are stored, and nothing lands behind the result.
 HWY_INLINE void compactVectors(std::uint8_t* s, std::size_t n, std::size_t& i, std::size_t& j,
                                std::uint64_t& prevSpace)
 {
@@ -127,46 +221,42 @@ HWY_INLINE void compactVectors(std::uint8_t* s, std::size_t n, std::size_t& i, s
     const hn::Full128<std::uint8_t> d16;
     const hn::Full128<std::uint64_t> d64;
     const std::size_t lanes = hn::Lanes(d);
-    const std::uint64_t all = lanes == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << lanes) - 1;
-    const auto keepBits = [&](std::size_t at) {
-        const std::uint64_t spaces = maskBits(d, hn::Eq(hn::LoadU(d, s + at), hn::Set(d, ' ')));
-        const std::uint64_t keep = ~(spaces & (spaces << 1 | prevSpace)) & all;
-        prevSpace = spaces >> (lanes - 1);
-        return keep;
-    };
-    const auto storeGroup = [&](std::uint64_t packed, std::size_t count, std::size_t known) {
-        if (j + 8 <= known) {
-            store8(s + j, packed);
-        } else {
-            std::memcpy(s + j, &packed, count);
-        }
-        j += count;
-    };
 
-    std::uint64_t keep = i + lanes <= n ? keepBits(i) : 0;
-    for (; i + lanes <= n; i += lanes) {
-        const std::uint64_t next = i + 2 * lanes <= n ? keepBits(i + lanes) : 0;
-        if (keep == all) {
-            hn::StoreU(hn::LoadU(d, s + i), d, s + j);
-            j += lanes;
-        } else if (keep != 0) {
-            // Every store so far ends at or before s + i + b, so each block
-            // is still intact when it is loaded.
-            const std::size_t known = j + hwy::PopCount(keep) + hwy::PopCount(next);
-            for (std::size_t b = 0; b < lanes; b += 16) {
-                const unsigned lo = (keep >> b) & 0xFF;
-                const unsigned hi = (keep >> (b + 8)) & 0xFF;
-                const auto index = hn::InterleaveLower(
-                    hn::Set(d64, shuffleTable.pattern[lo]),
-                    hn::Set(d64, shuffleTable.pattern[hi] + 0x0808080808080808U));
-                const auto block = hn::LoadU(d16, s + i + b);
-                const auto packed =
-                    hn::BitCast(d64, hn::TableLookupBytesOr0(block, hn::BitCast(d16, index)));
-                storeGroup(hn::GetLane(packed), hwy::PopCount(lo), known);
-                storeGroup(hn::ExtractLane(packed, 1), hwy::PopCount(hi), known);
-            }
+    while (i + lanes <= n) {
+        const std::uint64_t spaces = spaceBits(d, s + i);
+        const std::uint64_t keep = keepBits(d, spaces, prevSpace);
+        // Not on keep == all: in prose that is a coin toss, and a mispredicted
+        // branch costs more than packing a vector that has nothing to drop.
+        if (spaces == 0 || keep == 0) {
+            passUniform(d, s, n, keep, i, j, prevSpace);
+            continue;
         }
-        keep = next;
+        std::uint64_t nextPrevSpace = prevSpace;
+        const std::uint64_t next =
+            i + 2 * lanes <= n ? keepBits(d, spaceBits(d, s + i + lanes), nextPrevSpace) : 0;
+        // A store at j <= i + b reaches no further than the end of block b,
+        // which is already loaded, so every block is read before it is
+        // overwritten.
+        const std::size_t known = j + hwy::PopCount(keep) + hwy::PopCount(next);
+        for (std::size_t b = 0; b < lanes; b += 16) {
+            const unsigned lo = (keep >> b) & 0xFF;
+            const unsigned hi = (keep >> (b + 8)) & 0xFF;
+            const auto index = hn::InterleaveLower(hn::Set(d64, lowHalfTable[lo]),
+                                                   hn::Set(d64, highHalfTable[hi]));
+            const auto block = hn::LoadU(d16, s + i + b);
+            const auto packed = hn::TableLookupBytesOr0(block, hn::BitCast(d16, index));
+            const std::size_t low = hwy::PopCount(lo);
+            const auto joined =
+                hn::TableLookupBytesOr0(packed, hn::Load(d16, joinTable[low].data()));
+            const std::size_t count = low + hwy::PopCount(hi);
+            if (j + 16 <= known) {
+                hn::StoreU(joined, d16, s + j);
+            } else {
+                storeSome(joined, count, s + j);
+            }
+            j += count;
+        }
+        i += lanes;
     }
 }
 
