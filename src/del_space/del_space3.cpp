@@ -80,111 +80,113 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET != HWY_SCALAR && DELSPACE_LITTLE_ENDIAN
 
-// Masks of up to 64 lanes travel as bit sets: lane k is bit k.
-using D = hn::CappedTag<std::uint8_t, 64>;
+// The string is taken 64 bytes at a time, a unit, whatever the vector size,
+// so that the keep mask of a unit is one 64-bit word: bit k for byte k.
+constexpr std::size_t unit = 64;
+using D = hn::CappedTag<std::uint8_t, unit>;
 
-HWY_INLINE std::uint64_t maskBits(D d, hn::Mask<D> mask)
+// Bit k is set when byte k of the unit at p is a space.
+HWY_INLINE std::uint64_t spaceBits(D d, const std::uint8_t* p)
 {
-    std::uint8_t bytes[8];
-    const std::size_t stored = hn::StoreMaskBits(d, mask, bytes);
-    // Exactly the bytes stored, so that the load is forwarded from the store;
-    // little-endian, so lane k is bit k.
+    const std::size_t lanes = hn::Lanes(d);
     std::uint64_t bits = 0;
-    std::memcpy(&bits, bytes, stored);
+    for (std::size_t k = 0; k < unit; k += lanes) {
+        std::uint8_t bytes[8];
+        const auto spaces = hn::Eq(hn::LoadU(d, p + k), hn::Set(d, ' '));
+        // Exactly the bytes stored, so that the load is forwarded from the
+        // store; little-endian, so lane k is bit k.
+        const std::size_t stored = hn::StoreMaskBits(d, spaces, bytes);
+        std::uint64_t vectorBits = 0;
+        std::memcpy(&vectorBits, bytes, stored);
+        bits |= vectorBits << k;
+    }
     return bits;
 }
 
-HWY_INLINE std::uint64_t allLanes(D d)
-{
-    const std::size_t lanes = hn::Lanes(d);
-    return lanes == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << lanes) - 1;
-}
-
-// Bit k is set when byte k of the vector at p is a space.
-HWY_INLINE std::uint64_t spaceBits(D d, const std::uint8_t* p)
-{
-    return maskBits(d, hn::Eq(hn::LoadU(d, p), hn::Set(d, ' ')));
-}
-
-// Bit k is set when byte k of a vector with these spaces is kept: it is no
+// Bit k is set when byte k of a unit with these spaces is kept: it is no
 // space, or the byte before it is no space. prevSpace is that "before" for
-// lane 0, and becomes the vector's last lane for the next vector.
-HWY_INLINE std::uint64_t keepBits(D d, std::uint64_t spaces, std::uint64_t& prevSpace)
+// byte 0, and becomes the unit's last byte for the next unit.
+HWY_INLINE std::uint64_t keepBits(std::uint64_t spaces, std::uint64_t& prevSpace)
 {
-    const std::uint64_t keep = ~(spaces & (spaces << 1 | prevSpace)) & allLanes(d);
-    prevSpace = spaces >> (hn::Lanes(d) - 1);
+    const std::uint64_t keep = ~(spaces & (spaces << 1 | prevSpace));
+    prevSpace = spaces >> (unit - 1);
     return keep;
 }
 
-// Four vectors at i with no space at all, or (after a space) of spaces only,
+// Four units at i with no space at all, or (after a space) of spaces only,
 // go in one step: moved whole (left in place while nothing has been dropped
 // yet), or skipped. Returns whether they did.
-HWY_INLINE bool passFour(D d, std::uint8_t* s, std::size_t n, std::size_t& i, std::size_t& j,
-                         std::uint64_t& prevSpace)
+HWY_INLINE bool passFourUnits(D d, std::uint8_t* s, std::size_t n, std::size_t& i, std::size_t& j,
+                              std::uint64_t& prevSpace)
 {
+    constexpr std::size_t span = 4 * unit;
     const std::size_t lanes = hn::Lanes(d);
-    if (i + 4 * lanes > n) {
+    if (i + span > n) {
         return false;
     }
     const auto space = hn::Set(d, ' ');
-    const auto v0 = hn::LoadU(d, s + i);
-    const auto v1 = hn::LoadU(d, s + i + lanes);
-    const auto v2 = hn::LoadU(d, s + i + 2 * lanes);
-    const auto v3 = hn::LoadU(d, s + i + 3 * lanes);
-    const auto m0 = hn::Eq(v0, space);
-    const auto m1 = hn::Eq(v1, space);
-    const auto m2 = hn::Eq(v2, space);
-    const auto m3 = hn::Eq(v3, space);
-    if (hn::AllFalse(d, hn::Or(hn::Or(m0, m1), hn::Or(m2, m3)))) {
+    auto anySpace = hn::Eq(hn::LoadU(d, s + i), space);
+    auto allSpace = anySpace;
+    for (std::size_t k = lanes; k < span; k += lanes) {
+        const auto spaces = hn::Eq(hn::LoadU(d, s + i + k), space);
+        anySpace = hn::Or(anySpace, spaces);
+        allSpace = hn::And(allSpace, spaces);
+    }
+    if (hn::AllFalse(d, anySpace)) {
         if (j != i) {
-            hn::StoreU(v0, d, s + j);
-            hn::StoreU(v1, d, s + j + lanes);
-            hn::StoreU(v2, d, s + j + 2 * lanes);
-            hn::StoreU(v3, d, s + j + 3 * lanes);
+            // A store reaches at most the input that it moves, which is
+            // loaded just before it.
+            for (std::size_t k = 0; k < span; k += lanes) {
+                hn::StoreU(hn::LoadU(d, s + i + k), d, s + j + k);
+            }
         }
-        i += 4 * lanes;
-        j += 4 * lanes;
+        i += span;
+        j += span;
         prevSpace = 0;
         return true;
     }
-    if (prevSpace != 0 && hn::AllTrue(d, hn::And(hn::And(m0, m1), hn::And(m2, m3)))) {
-        i += 4 * lanes;
+    if (prevSpace != 0 && hn::AllTrue(d, allSpace)) {
+        i += span;
         return true;
     }
     return false;
 }
 
-// The vector at i is kept whole (keep is all lanes) or dropped whole (keep is
-// 0); so may be a long stretch after it, which passFour takes in big steps.
+// The unit at i is kept whole (keep is all ones) or dropped whole (keep is
+// 0); so may be a long stretch after it, which passFourUnits takes in big
+// steps.
 HWY_INLINE void passUniform(D d, std::uint8_t* s, std::size_t n, std::uint64_t keep, std::size_t& i,
                             std::size_t& j, std::uint64_t& prevSpace)
 {
     const std::size_t lanes = hn::Lanes(d);
     if (keep != 0) {
         if (j != i) {  // until the first byte is dropped, nothing moves
-            hn::StoreU(hn::LoadU(d, s + i), d, s + j);
+            for (std::size_t k = 0; k < unit; k += lanes) {
+                hn::StoreU(hn::LoadU(d, s + i + k), d, s + j + k);
+            }
         }
-        j += lanes;
+        j += unit;
     }
-    i += lanes;
-    while (passFour(d, s, n, i, j, prevSpace)) {
+    i += unit;
+    while (passFourUnits(d, s, n, i, j, prevSpace)) {
     }
 }
 
 #if HWY_TARGET == HWY_AVX3_DL
 
-// A native byte compress (AVX512-VBMI2): each vector's kept lanes go out in
-// one compress-store that writes those lanes and nothing else.
-HWY_INLINE void compactVectors(std::uint8_t* s, std::size_t n, std::size_t& i, std::size_t& j,
-                               std::uint64_t& prevSpace)
+// A native byte compress (AVX512-VBMI2): a unit is one vector, and its kept
+// bytes go out in one compress-store that writes them and nothing else.
+HWY_INLINE void compactUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::size_t& j,
+                             std::uint64_t& prevSpace)
 {
     const D d;
-    const std::size_t lanes = hn::Lanes(d);
-    while (i + lanes <= n) {
+    static_assert(hn::MaxLanes(D()) == unit, "one vector per unit");
+    while (i + unit <= n) {
         const std::uint64_t spaces = spaceBits(d, s + i);
-        const std::uint64_t keep = keepBits(d, spaces, prevSpace);
-        // Not on keep == all: in prose that is a coin toss, and a mispredicted
-        // branch costs more than packing a vector that has nothing to drop.
+        const std::uint64_t keep = keepBits(spaces, prevSpace);
+        // Not on keep == all ones: in prose that is a coin toss, and a
+        // mispredicted branch costs more than compressing a unit that has
+        // nothing to drop.
         if (spaces == 0 || keep == 0) {
             passUniform(d, s, n, keep, i, j, prevSpace);
             continue;
@@ -192,7 +194,7 @@ HWY_INLINE void compactVectors(std::uint8_t* s, std::size_t n, std::size_t& i, s
         std::uint8_t bytes[8];
         std::memcpy(bytes, &keep, sizeof bytes);  // little-endian: lane k is bit k
         j += hn::CompressBlendedStore(hn::LoadU(d, s + i), hn::LoadMaskBits(d, bytes), d, s + j);
-        i += lanes;
+        i += unit;
     }
 }
 
@@ -207,38 +209,38 @@ HWY_NOINLINE void storeSome(hn::Vec<hn::Full128<std::uint8_t>> block, std::size_
     std::memcpy(to, bytes, count);
 }
 
-// No native byte compress: a 16-byte block is packed with two byte shuffles,
-// one that packs each 8-byte half through the table and one that joins the
-// halves, and stored whole at the write position, which then advances by the
-// kept bytes only. The bytes above those are junk that the next blocks
-// overwrite, so such a store is made only where at least 16 kept bytes are
-// known to follow (this vector's and the next one's); elsewhere just the kept
-// bytes are stored, and nothing lands behind the result.
-HWY_INLINE void compactVectors(std::uint8_t* s, std::size_t n, std::size_t& i, std::size_t& j,
-                               std::uint64_t& prevSpace)
+// No native byte compress: each 16-byte block of a unit is packed with two
+// byte shuffles, one that packs each 8-byte half through its table and one
+// that joins the halves, and stored whole at the write position, which then
+// advances by the kept bytes only. The bytes above those are junk that the
+// next blocks overwrite, so such a store is made only where at least 16 kept
+// bytes are known to follow (in this unit and the next); elsewhere just the
+// kept bytes are stored, and nothing lands behind the result.
+HWY_INLINE void compactUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::size_t& j,
+                             std::uint64_t& prevSpace)
 {
     const D d;
     const hn::Full128<std::uint8_t> d16;
     const hn::Full128<std::uint64_t> d64;
-    const std::size_t lanes = hn::Lanes(d);
-
-    while (i + lanes <= n) {
-        const std::uint64_t spaces = spaceBits(d, s + i);
-        const std::uint64_t keep = keepBits(d, spaces, prevSpace);
-        // Not on keep == all: in prose that is a coin toss, and a mispredicted
-        // branch costs more than packing a vector that has nothing to drop.
+    std::uint64_t spaces = i + unit <= n ? spaceBits(d, s + i) : 0;
+    while (i + unit <= n) {
+        const std::uint64_t keep = keepBits(spaces, prevSpace);
+        // Not on keep == all ones: in prose that is a coin toss, and a
+        // mispredicted branch costs more than packing a unit that has
+        // nothing to drop.
         if (spaces == 0 || keep == 0) {
             passUniform(d, s, n, keep, i, j, prevSpace);
+            spaces = i + unit <= n ? spaceBits(d, s + i) : 0;
             continue;
         }
+        const std::uint64_t nextSpaces = i + 2 * unit <= n ? spaceBits(d, s + i + unit) : 0;
         std::uint64_t nextPrevSpace = prevSpace;
-        const std::uint64_t next =
-            i + 2 * lanes <= n ? keepBits(d, spaceBits(d, s + i + lanes), nextPrevSpace) : 0;
+        const std::uint64_t next = i + 2 * unit <= n ? keepBits(nextSpaces, nextPrevSpace) : 0;
+        const std::size_t known = j + hwy::PopCount(keep) + hwy::PopCount(next);
         // A store at j <= i + b reaches no further than the end of block b,
         // which is already loaded, so every block is read before it is
         // overwritten.
-        const std::size_t known = j + hwy::PopCount(keep) + hwy::PopCount(next);
-        for (std::size_t b = 0; b < lanes; b += 16) {
+        for (std::size_t b = 0; b < unit; b += 16) {
             const unsigned lo = (keep >> b) & 0xFF;
             const unsigned hi = (keep >> (b + 8)) & 0xFF;
             const auto index = hn::InterleaveLower(hn::Set(d64, lowHalfTable[lo]),
@@ -256,7 +258,8 @@ HWY_INLINE void compactVectors(std::uint8_t* s, std::size_t n, std::size_t& i, s
             }
             j += count;
         }
-        i += lanes;
+        i += unit;
+        spaces = nextSpaces;
     }
 }
 
@@ -266,7 +269,7 @@ void DelSpace3(char* str)
 {
     // The string goes in chunks small enough to stay in the first-level cache:
     // memchr finds the chunk's end (it reads no further than the terminator),
-    // then the vectors compact it. One pass from memory, no load past the
+    // then the units compact it. One pass from memory, no load past the
     // terminator.
     constexpr std::size_t chunk = 4096;
     auto* s = reinterpret_cast<std::uint8_t*>(str);
@@ -277,7 +280,7 @@ void DelSpace3(char* str)
         const void* terminator = std::memchr(s + i, '\0', chunk);
         const std::size_t end =
             terminator == nullptr ? i + chunk : static_cast<const std::uint8_t*>(terminator) - s;
-        compactVectors(s, end, i, j, prevSpace);
+        compactUnits(s, end, i, j, prevSpace);
         if (terminator != nullptr) {
             break;
         }
