@@ -1,6 +1,6 @@
 // Every routine on every input shape and size, beside a plain copy of the
-// same size. Each iteration first refreshes its input with that copy, so the
-// copy's row is the floor of every other row.
+// same size as the floor. Only the routine's own work is timed: the fresh
+// copies of the inputs that it rewrites are made before the clock starts.
 #include "del_space/del_space.h"
 
 #include <benchmark/benchmark.h>
@@ -8,6 +8,8 @@
 #include <hwy/targets.h>
 #endif
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <random>
@@ -93,21 +95,36 @@ std::vector<std::string> makeInputs(const Shape& shape, std::size_t size)
     return inputs;
 }
 
-void copyOnly(char* /*str*/) {}
-
+// Small inputs go many to a timed batch (about 256 KiB in all), so that the
+// clock's own cost is spread thin. A null delSpace times the plain copy of
+// each input instead.
 void run(benchmark::State& state, delSpaceFn delSpace, const std::vector<std::string>* inputs)
 {
     const std::size_t size = inputs->front().size();
-    std::vector<char> work(size + 1);
+    const std::size_t batch = std::max<std::size_t>(1, (std::size_t{256} << 10) / size);
+    std::vector<std::vector<char>> work(batch, std::vector<char>(size + 1));
+    std::vector<const char*> sources(batch);
     std::size_t next = 0;
     for (auto _ : state) {
-        std::memcpy(work.data(), (*inputs)[next].c_str(), size + 1);
-        delSpace(work.data());
-        benchmark::DoNotOptimize(work.data());
+        for (std::size_t k = 0; k < batch; ++k) {
+            sources[k] = (*inputs)[next].c_str();
+            next = next + 1 == inputs->size() ? 0 : next + 1;
+            std::memcpy(work[k].data(), sources[k], size + 1);
+        }
         benchmark::ClobberMemory();
-        next = next + 1 == inputs->size() ? 0 : next + 1;
+        const auto start = std::chrono::steady_clock::now();
+        for (std::size_t k = 0; k < batch; ++k) {
+            if (delSpace == nullptr) {
+                std::memcpy(work[k].data(), sources[k], size + 1);
+            } else {
+                delSpace(work[k].data());
+            }
+        }
+        benchmark::ClobberMemory();
+        const auto stop = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * batch * size));
 }
 
 #ifdef DELSPACE_HAVE_HWY
@@ -127,7 +144,7 @@ struct Routine {
 };
 
 const Routine routines[] = {
-    {"copy", copyOnly},
+    {"copy", nullptr},
     {"delSpace0", delSpace0},
     {"delSpace1", delSpace1},
     {"delSpace2", delSpace2},
@@ -145,17 +162,20 @@ int main(int argc, char** argv)
             for (const Routine& routine : routines) {
                 const std::string name =
                     std::string(routine.name) + "/" + shape.name + "/" + size.name;
-                benchmark::RegisterBenchmark(name.c_str(), run, routine.delSpace, &inputs.back());
+                benchmark::RegisterBenchmark(name.c_str(), run, routine.delSpace, &inputs.back())
+                    ->UseManualTime();
             }
 #ifdef DELSPACE_HAVE_HWY
             for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
                 const std::string name = std::string("delSpace3.") + hwy::TargetName(target) + "/" +
                                          shape.name + "/" + size.name;
-                benchmark::RegisterBenchmark(name.c_str(), runOnTarget, target, &inputs.back());
+                benchmark::RegisterBenchmark(name.c_str(), runOnTarget, target, &inputs.back())
+                    ->UseManualTime();
             }
 #else
             const std::string name = std::string("delSpace3/") + shape.name + "/" + size.name;
-            benchmark::RegisterBenchmark(name.c_str(), run, delSpace3, &inputs.back());
+            benchmark::RegisterBenchmark(name.c_str(), run, delSpace3, &inputs.back())
+                ->UseManualTime();
 #endif
         }
     }

@@ -16,7 +16,7 @@ def main(path):
     rate = {}
     sizes, routines = [], []
     for run in runs:
-        routine, shape, size = run["name"].split("/")
+        routine, shape, size = run["name"].split("/")[:3]
         rate[routine, shape, size] = run["bytes_per_second"] / 1e9
         if size not in sizes:
             sizes.append(size)
