@@ -12,11 +12,6 @@
 // be a valid, writable, NUL-terminated string; nothing is checked or reported.
 using delSpaceFn = void (*)(char* str);
 
-// Compacts the string within its own bytes: a reader index runs ahead of a
-// writer index, so every byte is read before it can be overwritten.
-// One pass, O(n) time; takes no memory and calls no library function.
-void delSpace2(char* str);
-
 // Splits a heap copy into words with strtok and joins them back into str with
 // strcat, always appending at the output's known end. O(n) time, n + 1 bytes
 // of heap; if that allocation fails it collapses in place like delSpace2.
@@ -31,12 +26,18 @@ void delSpace0(char* str);
 // bytes of heap; if that allocation fails it collapses in place like delSpace2.
 void delSpace1(char* str);
 
+// Compacts the string within its own bytes: a reader index runs ahead of a
+// writer index, so every byte is read before it can be overwritten.
+// One pass, O(n) time; takes no memory and calls no library function.
+void delSpace2(char* str);
+
 // Keeps every byte but a space that follows a space (the start counts as a
 // space), compacting the kept bytes towards the start many at a time with
-// SIMD, then drops a trailing space. Finds the length first, so no load
-// reaches past the terminator, and stores only bytes of the result. O(n)
-// time, no memory. The best SIMD target of the CPU is chosen at run time
-// (Highway); builds without Highway run the same technique a byte at a time.
+// SIMD, then drops a trailing space. It finds the end of each 4 KiB piece
+// before it loads a vector there, so no load reaches past the terminator, and
+// it stores only bytes of the result. O(n) time, one pass, no memory. The
+// best SIMD target of the CPU is chosen at run time (Highway); builds without
+// Highway run the same technique a byte at a time.
 void delSpace3(char* str);
 
 #endif
