@@ -2,6 +2,7 @@
 // same size as the floor. Only the routine's own work is timed: the fresh
 // copies of the inputs that it rewrites are made before the clock starts.
 #include "del_space/del_space.h"
+#include "routine_list.h"
 
 #include <benchmark/benchmark.h>
 #ifdef DELSPACE_HAVE_HWY
@@ -138,18 +139,6 @@ void runOnTarget(benchmark::State& state, std::int64_t target,
 }
 #endif
 
-struct Routine {
-    const char* name;
-    delSpaceFn delSpace;
-};
-
-const Routine routines[] = {
-    {"copy", nullptr},
-    {"delSpace0", delSpace0},
-    {"delSpace1", delSpace1},
-    {"delSpace2", delSpace2},
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -159,24 +148,27 @@ int main(int argc, char** argv)
     for (const Sized& size : sizes) {
         for (const Shape& shape : shapes) {
             inputs.push_back(makeInputs(shape, size.bytes));
-            for (const Routine& routine : routines) {
-                const std::string name =
-                    std::string(routine.name) + "/" + shape.name + "/" + size.name;
-                benchmark::RegisterBenchmark(name.c_str(), run, routine.delSpace, &inputs.back())
-                    ->UseManualTime();
-            }
-#ifdef DELSPACE_HAVE_HWY
-            for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-                const std::string name = std::string("delSpace3.") + hwy::TargetName(target) + "/" +
-                                         shape.name + "/" + size.name;
-                benchmark::RegisterBenchmark(name.c_str(), runOnTarget, target, &inputs.back())
-                    ->UseManualTime();
-            }
-#else
-            const std::string name = std::string("delSpace3/") + shape.name + "/" + size.name;
-            benchmark::RegisterBenchmark(name.c_str(), run, delSpace3, &inputs.back())
+            const std::string suffix = std::string("/") + shape.name + "/" + size.name;
+            benchmark::RegisterBenchmark(("copy" + suffix).c_str(), run, nullptr, &inputs.back())
                 ->UseManualTime();
+            for (const Routine& routine : allRoutines) {
+#ifdef DELSPACE_HAVE_HWY
+                // delSpace3 once for every SIMD target that this CPU supports.
+                if (routine.delSpace == delSpace3) {
+                    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+                        const std::string name =
+                            std::string(routine.name) + "." + hwy::TargetName(target) + suffix;
+                        benchmark::RegisterBenchmark(name.c_str(), runOnTarget, target,
+                                                     &inputs.back())
+                            ->UseManualTime();
+                    }
+                    continue;
+                }
 #endif
+                benchmark::RegisterBenchmark((routine.name + suffix).c_str(), run, routine.delSpace,
+                                             &inputs.back())
+                    ->UseManualTime();
+            }
         }
     }
     benchmark::Initialize(&argc, argv);

@@ -1,6 +1,7 @@
 // Differential fuzzer: every routine against a model of the contract written
 // here from scratch. The input's bytes up to its first NUL are the string.
 #include "del_space/del_space.h"
+#include "routine_list.h"
 
 #ifdef DELSPACE_HAVE_HWY
 #include <hwy/targets.h>
@@ -15,18 +16,6 @@
 #include <vector>
 
 namespace {
-
-struct Routine {
-    const char* name;
-    delSpaceFn delSpace;
-};
-
-const Routine routines[] = {
-    {"delSpace0", delSpace0},
-    {"delSpace1", delSpace1},
-    {"delSpace2", delSpace2},
-    {"delSpace3", delSpace3},
-};
 
 // Split on 0x20 alone, drop the empty pieces, join with one space.
 std::string model(const std::string& input)
@@ -107,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         original[2 + length + k] = data[length + 1 + k];
     }
 
-    for (const Routine& routine : routines) {
+    for (const Routine& routine : allRoutines) {
         check(routine.name, routine.delSpace, input, expected, original);
     }
 #ifdef DELSPACE_HAVE_HWY
