@@ -11,7 +11,7 @@ import termios
 import time
 import unittest
 
-PROGRAM = sys.argv.pop(1) if __name__ == "__main__" else os.environ["DELSPACE"]
+PROGRAM = sys.argv.pop(1)  # the program under test; the rest goes to unittest
 
 LISTING = (
     b"Before:\t[Test    string    1]\n"
