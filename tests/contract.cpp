@@ -87,3 +87,11 @@ void expectCollapses(delSpaceFn delSpace, const Case& c)
     delSpace(exact.get());
     EXPECT_EQ(std::string(exact.get()), c.expected);
 }
+
+void expectContract(delSpaceFn delSpace)
+{
+    for (const Case& c : contractCases()) {
+        SCOPED_TRACE("input [" + c.input.substr(0, 60) + "]");
+        expectCollapses(delSpace, c);
+    }
+}

@@ -17,4 +17,7 @@ std::vector<Case> contractCases();
 // Runs delSpace on the case and checks the result and every byte around it.
 void expectCollapses(delSpaceFn delSpace, const Case& c);
 
+// expectCollapses for every case of contractCases().
+void expectContract(delSpaceFn delSpace);
+
 #endif

@@ -15,10 +15,7 @@ HWY_TARGET_INSTANTIATE_TEST_SUITE_P(DelSpace3Targets);
 
 TEST_P(DelSpace3Targets, KeepsTheContract)
 {
-    for (const Case& c : contractCases()) {
-        SCOPED_TRACE("input [" + c.input.substr(0, 60) + "]");
-        expectCollapses(delSpace3, c);
-    }
+    expectContract(delSpace3);
 }
 
 // Every length across several vectors, at several densities of spaces, so

@@ -10,10 +10,7 @@ class DelSpaceTest : public testing::TestWithParam<Routine> {};
 
 TEST_P(DelSpaceTest, KeepsTheContract)
 {
-    for (const Case& c : contractCases()) {
-        SCOPED_TRACE("input [" + c.input.substr(0, 60) + "]");
-        expectCollapses(GetParam().delSpace, c);
-    }
+    expectContract(GetParam().delSpace);
 }
 
 INSTANTIATE_TEST_SUITE_P(Routines, DelSpaceTest, testing::ValuesIn(allRoutines), routineName);

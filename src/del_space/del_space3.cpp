@@ -113,9 +113,23 @@ HWY_INLINE std::uint64_t keepBits(std::uint64_t spaces, std::uint64_t& prevSpace
     return keep;
 }
 
+// Keeps the bytes s[i, i + count) whole: moves them to s + j, a vector at a
+// time, and advances j. Each store reaches at most the input that it moves,
+// which is loaded just before it. Until the first byte is dropped (j == i),
+// nothing moves.
+HWY_INLINE void keepWhole(D d, std::uint8_t* s, std::size_t i, std::size_t& j, std::size_t count)
+{
+    const std::size_t lanes = hn::Lanes(d);
+    if (j != i) {
+        for (std::size_t k = 0; k < count; k += lanes) {
+            hn::StoreU(hn::LoadU(d, s + i + k), d, s + j + k);
+        }
+    }
+    j += count;
+}
+
 // Four units at i with no space at all, or (after a space) of spaces only,
-// go in one step: moved whole (left in place while nothing has been dropped
-// yet), or skipped. Returns whether they did.
+// go in one step: kept whole or skipped. Returns whether they did.
 HWY_INLINE bool passFourUnits(D d, std::uint8_t* s, std::size_t n, std::size_t& i, std::size_t& j,
                               std::uint64_t& prevSpace)
 {
@@ -133,15 +147,8 @@ HWY_INLINE bool passFourUnits(D d, std::uint8_t* s, std::size_t n, std::size_t& 
         allSpace = hn::And(allSpace, spaces);
     }
     if (hn::AllFalse(d, anySpace)) {
-        if (j != i) {
-            // A store reaches at most the input that it moves, which is
-            // loaded just before it.
-            for (std::size_t k = 0; k < span; k += lanes) {
-                hn::StoreU(hn::LoadU(d, s + i + k), d, s + j + k);
-            }
-        }
+        keepWhole(d, s, i, j, span);
         i += span;
-        j += span;
         prevSpace = 0;
         return true;
     }
@@ -158,14 +165,8 @@ HWY_INLINE bool passFourUnits(D d, std::uint8_t* s, std::size_t n, std::size_t& 
 HWY_INLINE void passUniform(D d, std::uint8_t* s, std::size_t n, std::uint64_t keep, std::size_t& i,
                             std::size_t& j, std::uint64_t& prevSpace)
 {
-    const std::size_t lanes = hn::Lanes(d);
     if (keep != 0) {
-        if (j != i) {  // until the first byte is dropped, nothing moves
-            for (std::size_t k = 0; k < unit; k += lanes) {
-                hn::StoreU(hn::LoadU(d, s + i + k), d, s + j + k);
-            }
-        }
-        j += unit;
+        keepWhole(d, s, i, j, unit);
     }
     i += unit;
     while (passFourUnits(d, s, n, i, j, prevSpace)) {
