@@ -1,43 +1,113 @@
 #ifndef DELSPACE_DEL_SPACE_H
 #define DELSPACE_DEL_SPACE_H
 
-// Routines that remove redundant spaces from a string in place:
-//   "   Test    string    2   "  ->  "Test string 2"
-// Every routine keeps one contract. Only the byte 0x20 separates words; tabs,
-// line feeds and every other byte belong to words. Each run of spaces between
-// two words becomes one space, spaces before the first and after the last word
-// go, and a string without words becomes "". The result is never longer than
-// the input, and only its bytes and its terminator are written: the bytes of
-// the array behind the new terminator keep their old values. The argument must
-// be a valid, writable, NUL-terminated string; nothing is checked or reported.
-using delSpaceFn = void (*)(char* str);
+/* Routines that remove redundant spaces in place:
+ *   "   Test    string    2   "  ->  "Test string 2"
+ * Every routine keeps one contract. Only the byte 0x20 separates words; tabs,
+ * line feeds and every other byte belong to words. Each run of spaces between
+ * two words becomes one space, spaces before the first and after the last word
+ * go, and text without words becomes empty. The result is never longer than
+ * the input, and only its bytes are written (for a string, its terminator
+ * too): the bytes behind it keep their old values. Nothing is checked or
+ * reported. Every routine but delSpace0 may run on many threads at once.
+ * The header compiles as C and as C++; the routines have C linkage. */
 
-// Splits a heap copy into words with strtok and joins them back into str with
-// strcat, always appending at the output's known end. O(n) time, n + 1 bytes
-// of heap; if that allocation fails it collapses in place like delSpace2.
-// Not reentrant: strtok keeps its position inside the C library between the
-// calls of one run, so it must not run concurrently with any other strtok user.
-void delSpace0(char* str);
+#include <stddef.h>
 
-// Scans the words out of str with sscanf ("%*[ ]" skips a run, "%49[^ ]" reads
-// up to 49 bytes of a word) and joins them with strcat in a heap buffer that
-// is copied back at the end. Each scan sees only a small window at the cursor,
-// so the time is O(n), not O(n^2); words of any length come back whole. n + 1
-// bytes of heap; if that allocation fails it collapses in place like delSpace2.
-void delSpace1(char* str);
+#if defined(_WIN32) || !defined(__GNUC__)
+#define DELSPACE_API
+#else
+#define DELSPACE_API __attribute__((visibility("default")))
+#endif
 
-// Compacts the string within its own bytes: a reader index runs ahead of a
-// writer index, so every byte is read before it can be overwritten.
-// One pass, O(n) time; takes no memory and calls no library function.
-void delSpace2(char* str);
+#ifdef __cplusplus
+extern "C" {
+#endif
 
-// Keeps every byte but a space that follows a space (the start counts as a
-// space), compacting the kept bytes towards the start many at a time with
-// SIMD, then drops a trailing space. It finds the end of each 4 KiB piece
-// before it loads a vector there, so no load reaches past the terminator, and
-// it stores only bytes of the result. O(n) time, one pass, no memory. The
-// best SIMD target of the CPU is chosen at run time (Highway); builds without
-// Highway run the same technique a byte at a time.
-void delSpace3(char* str);
+/* The routines over one NUL-terminated string: str must be a valid, writable,
+ * NUL-terminated string, which is rewritten in place. */
+typedef void (*delSpaceFn)(char* str);
+
+/* Splits a heap copy into words with strtok and joins them back into str with
+ * strcat, always appending at the output's known end. O(n) time, n + 1 bytes
+ * of heap; if that allocation fails it collapses in place like delSpace2.
+ * Not reentrant: strtok keeps its position inside the C library between the
+ * calls of one run, so it must not run concurrently with any other strtok user. */
+DELSPACE_API void delSpace0(char* str);
+
+/* Scans the words out of str with sscanf ("%*[ ]" skips a run, "%49[^ ]" reads
+ * up to 49 bytes of a word) and joins them with strcat in a heap buffer that
+ * is copied back at the end. Each scan sees only a small window at the cursor,
+ * so the time is O(n), not O(n^2); words of any length come back whole. n + 1
+ * bytes of heap; if that allocation fails it collapses in place like delSpace2. */
+DELSPACE_API void delSpace1(char* str);
+
+/* Compacts the string within its own bytes: a reader index runs ahead of a
+ * writer index, so every byte is read before it can be overwritten.
+ * One pass, O(n) time; takes no memory and calls no library function. */
+DELSPACE_API void delSpace2(char* str);
+
+/* Keeps every byte but a space that follows a space (the start counts as a
+ * space), compacting the kept bytes towards the start many at a time with
+ * SIMD, then drops a trailing space. It finds the end of each 4 KiB piece
+ * before it loads a vector there, so no load reaches past the terminator, and
+ * it stores only bytes of the result. O(n) time, one pass, no memory. The
+ * best SIMD target of the CPU is chosen at run time (Highway); builds without
+ * Highway run the same technique a byte at a time. */
+DELSPACE_API void delSpace3(char* str);
+
+/* delSpace3's technique on size bytes that need no terminator: every byte but
+ * 0x20 is a word byte, NUL included. Returns the new length; only
+ * data[0, result) is written, and no terminator.
+ *   "  a   b\0  c  " (14 bytes)  ->  "a b\0 c" (7 bytes)
+ * O(n) time, no memory. */
+DELSPACE_API size_t delSpaceBuffer(char* data, size_t size);
+
+/* A stream collapsed piece by piece, with any split giving the output of the
+ * whole. The caller owns the state; nothing else is kept between calls. A
+ * space after a word is held back until the next byte shows whether another
+ * word follows (per line, a CR behind it too, until the next byte shows
+ * whether it ends the line), so at most two bytes are held back at a time. */
+typedef struct delSpaceStream {
+    unsigned char perLine;   /* nonzero: each line, not the whole stream */
+    unsigned char atStart;   /* no word byte yet (per line: in this line) */
+    unsigned char heldSpace; /* one space is held back */
+    unsigned char heldCr;    /* per line: a CR behind the held space too */
+} delSpaceStream;
+
+/* The bytes that a piece may need in front of it for the ones held back. */
+#define DELSPACE_STREAM_HOLD 2
+
+/* Starts a stream. perLine = 0: the whole stream is one text. perLine != 0:
+ * every line gets the contract on its own; a line ends at LF, and the LF, with
+ * a CR right before it, stays as its end: "  a   b  \r\n" -> "a b\r\n". A CR
+ * anywhere else is a word byte, a CR at the very end of the stream too. */
+DELSPACE_API void delSpaceStreamInit(delSpaceStream* state, int perLine);
+
+/* Collapses the next piece, data[0, *size), in place. The bytes held back
+ * from earlier pieces are written in front of it when they turn out to be
+ * final, so the DELSPACE_STREAM_HOLD bytes before data must be writable memory
+ * of the caller's. Returns where the final output of this call begins and
+ * sets *size to its length; it ends at or before data + *size (the old size).
+ *   pieces "a  " and " b": "a" and then " b"
+ * O(n) time, no memory. */
+DELSPACE_API char* delSpaceStreamChunk(delSpaceStream* state, char* data, size_t* size);
+
+/* Ends the stream: writes to out the held-back bytes that the end makes final
+ * (at most DELSPACE_STREAM_HOLD: per line, a held space and the CR behind it)
+ * and returns how many. The state then starts a new stream of the same kind. */
+DELSPACE_API size_t delSpaceStreamEnd(delSpaceStream* state, char* out);
+
+#ifdef __cplusplus
+}
+
+#include <string>
+
+/* delSpaceBuffer on a std::string, resized to the result. */
+inline void delSpaceString(std::string& text)
+{
+    text.resize(delSpaceBuffer(&text[0], text.size()));
+}
+#endif
 
 #endif
