@@ -1,12 +1,13 @@
-// delSpace3 on Google Highway: this file is compiled once for every SIMD
-// target (foreach_target.h includes it again per target), and the best one
-// that the CPU supports is chosen at run time.
+// delSpace3 and the engine of the sized forms on Google Highway: this file is
+// compiled once for every SIMD target (foreach_target.h includes it again per
+// target), and the best one that the CPU supports is chosen at run time.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "del_space/del_space3.cpp"
 #include <hwy/foreach_target.h>  // before highway.h
 #include <hwy/highway.h>
 
 #include "del_space/del_space.h"
+#include "del_space/engine.h"
 #include "del_space/keep_loop.h"
 
 #include <array>
@@ -80,38 +81,137 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET != HWY_SCALAR && DELSPACE_LITTLE_ENDIAN
 
-// The string is taken 64 bytes at a time, a unit, whatever the vector size,
-// so that the keep mask of a unit is one 64-bit word: bit k for byte k.
+// The text is taken 64 bytes at a time, a unit, whatever the vector size, so
+// that the mask of a unit is one 64-bit word: bit k for byte k.
 constexpr std::size_t unit = 64;
 using D = hn::CappedTag<std::uint8_t, unit>;
 
-// Bit k is set when byte k of the unit at p is a space.
-HWY_INLINE std::uint64_t spaceBits(D d, const std::uint8_t* p)
+// The bits of one vector's mask, straight from the compare into a general
+// register where the instruction set allows (a mask register's move, or
+// movemask), elsewhere through memory.
+HWY_INLINE std::uint64_t maskBits(D d, hn::Mask<D> mask)
+{
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    (void)d;
+    return _cvtmask64_u64(mask.raw);
+#elif HWY_TARGET == HWY_AVX2
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(hn::VecFromMask(d, mask).raw));
+#elif HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(hn::VecFromMask(d, mask).raw));
+#else
+    std::uint8_t bytes[8] = {};
+    const std::size_t stored = hn::StoreMaskBits(d, mask, bytes);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, bytes, stored);  // little-endian: lane k is bit k
+    return bits;
+#endif
+}
+
+// Bit k is set when byte k of the unit at p is c.
+HWY_INLINE std::uint64_t unitBits(D d, const std::uint8_t* p, std::uint8_t c)
 {
     const std::size_t lanes = hn::Lanes(d);
     std::uint64_t bits = 0;
     for (std::size_t k = 0; k < unit; k += lanes) {
-        std::uint8_t bytes[8];
-        const auto spaces = hn::Eq(hn::LoadU(d, p + k), hn::Set(d, ' '));
-        // Exactly the bytes stored, so that the load is forwarded from the
-        // store; little-endian, so lane k is bit k.
-        const std::size_t stored = hn::StoreMaskBits(d, spaces, bytes);
-        std::uint64_t vectorBits = 0;
-        std::memcpy(&vectorBits, bytes, stored);
-        bits |= vectorBits << k;
+        bits |= maskBits(d, hn::Eq(hn::LoadU(d, p + k), hn::Set(d, c))) << k;
     }
     return bits;
 }
 
-// Bit k is set when byte k of a unit with these spaces is kept: it is no
-// space, or the byte before it is no space. prevSpace is that "before" for
-// byte 0, and becomes the unit's last byte for the next unit.
+// Bit k is set when byte k of a unit with these spaces is kept by the
+// whole-text rule: it is no space, or the byte before it is no space.
+// prevSpace is that "before" for byte 0, and becomes the unit's last byte.
 HWY_INLINE std::uint64_t keepBits(std::uint64_t spaces, std::uint64_t& prevSpace)
 {
     const std::uint64_t keep = ~(spaces & (spaces << 1 | prevSpace));
     prevSpace = spaces >> (unit - 1);
     return keep;
 }
+
+// A unit's kept bytes may be stored a whole vector at a time, junk behind
+// them included, only where later output is sure to overwrite that junk: at
+// least a unit of bytes other than spaces, which every rule keeps, must
+// follow from the unit's start (one more for a CR that the stream may hold
+// back). Otherwise junk would land behind the result, where the old bytes
+// must stay. Returns the start of the first full unit in [i, n) where that
+// no longer holds; usually only the last one or two units of n.
+HWY_INLINE std::size_t wholeStoresBelow(D d, const std::uint8_t* s, std::size_t i, std::size_t n)
+{
+    std::size_t words = 0;
+    for (std::size_t a = i + (n - i) / unit * unit; a > i;) {
+        a -= unit;
+        words += unit - hwy::PopCount(unitBits(d, s + a, ' '));
+        if (words > unit + 1) {
+            return a + unit;
+        }
+    }
+    return i;
+}
+
+#if HWY_TARGET == HWY_AVX3_DL
+
+// A native byte compress (AVX512-VBMI2): a unit is one vector, packed in a
+// register and stored whole, or just its kept bytes near the end. No
+// compress straight to memory: on AMD's Zen 4 that form is microcoded and
+// many times slower than this.
+HWY_INLINE void packUnit(D d, std::uint8_t* s, std::size_t i, std::size_t& j, std::uint64_t keep,
+                         bool whole)
+{
+    static_assert(hn::MaxLanes(D()) == unit, "one vector per unit");
+    hn::Mask<D> mask;
+    mask.raw = _cvtu64_mask64(keep);
+    const auto packed = hn::Compress(hn::LoadU(d, s + i), mask);
+    const std::size_t count = hwy::PopCount(keep);
+    if (whole) {
+        hn::StoreU(packed, d, s + j);
+    } else {
+        hn::BlendedStore(packed, hn::FirstN(d, count), d, s + j);
+    }
+    j += count;
+}
+
+#else
+
+// The first count bytes of a block, and no more.
+HWY_NOINLINE void storeSome(hn::Vec<hn::Full128<std::uint8_t>> block, std::size_t count,
+                            std::uint8_t* to)
+{
+    std::uint8_t bytes[16];
+    hn::StoreU(block, hn::Full128<std::uint8_t>(), bytes);
+    std::memcpy(to, bytes, count);
+}
+
+// No native byte compress: each 16-byte block of the unit is packed with two
+// byte shuffles, one that packs each 8-byte half through its table and one
+// that joins the halves, and stored at the write position, which then
+// advances by the kept bytes only. A store at j <= i + b reaches no further
+// than the end of block b, which is already loaded, so every block is read
+// before it is overwritten.
+HWY_INLINE void packUnit(D /*d*/, std::uint8_t* s, std::size_t i, std::size_t& j,
+                         std::uint64_t keep, bool whole)
+{
+    const hn::Full128<std::uint8_t> d16;
+    const hn::Full128<std::uint64_t> d64;
+    for (std::size_t b = 0; b < unit; b += 16) {
+        const unsigned lo = (keep >> b) & 0xFF;
+        const unsigned hi = (keep >> (b + 8)) & 0xFF;
+        const auto index =
+            hn::InterleaveLower(hn::Set(d64, lowHalfTable[lo]), hn::Set(d64, highHalfTable[hi]));
+        const auto packed =
+            hn::TableLookupBytesOr0(hn::LoadU(d16, s + i + b), hn::BitCast(d16, index));
+        const std::size_t low = hwy::PopCount(lo);
+        const auto joined = hn::TableLookupBytesOr0(packed, hn::Load(d16, joinTable[low].data()));
+        const std::size_t count = low + hwy::PopCount(hi);
+        if (whole) {
+            hn::StoreU(joined, d16, s + j);
+        } else {
+            storeSome(joined, count, s + j);
+        }
+        j += count;
+    }
+}
+
+#endif
 
 // Keeps the bytes s[i, i + count) whole: moves them to s + j, a vector at a
 // time, and advances j. Each store reaches at most the input that it moves,
@@ -159,112 +259,139 @@ HWY_INLINE bool passFourUnits(D d, std::uint8_t* s, std::size_t n, std::size_t& 
     return false;
 }
 
-// The unit at i is kept whole (keep is all ones) or dropped whole (keep is
-// 0); so may be a long stretch after it, which passFourUnits takes in big
-// steps.
-HWY_INLINE void passUniform(D d, std::uint8_t* s, std::size_t n, std::uint64_t keep, std::size_t& i,
-                            std::size_t& j, std::uint64_t& prevSpace)
-{
-    if (keep != 0) {
-        keepWhole(d, s, i, j, unit);
-    }
-    i += unit;
-    while (passFourUnits(d, s, n, i, j, prevSpace)) {
-    }
-}
-
 #if HWY_TARGET == HWY_AVX3_DL
 
-// A native byte compress (AVX512-VBMI2): a unit is one vector, and its kept
-// bytes go out in one compress-store that writes them and nothing else.
-HWY_INLINE void compactUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::size_t& j,
-                             std::uint64_t& prevSpace)
+// For the byte shuffle that moves a unit up by one byte and fills byte 0 with
+// the last byte of the unit before: byte k of the result is byte k - 1 of the
+// text, so one masked compare finds the spaces that follow a space.
+alignas(64) constexpr std::array<std::uint8_t, unit> byteBefore = [] {
+    std::array<std::uint8_t, unit> index{};
+    index[0] = 2 * unit - 1;
+    for (std::size_t k = 1; k < unit; ++k) {
+        index[k] = static_cast<std::uint8_t>(k - 1);
+    }
+    return index;
+}();
+
+// The whole-text rule on the full units of s[i, n), with the masks kept in
+// mask registers: no round trip through general registers to build them,
+// which costs more here than the compress itself. Uniform units go as in the
+// other targets' loop below.
+HWY_INLINE void wholeUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::size_t& j,
+                           std::uint64_t& prevSpace)
 {
     const D d;
-    static_assert(hn::MaxLanes(D()) == unit, "one vector per unit");
+    const std::size_t wholeBelow = wholeStoresBelow(d, s, i, n);
+    const auto space = hn::Set(d, ' ');
+    const auto index = hn::Load(d, byteBefore.data());
+    auto before = prevSpace != 0 ? space : hn::Zero(d);  // its last byte stands before s[i]
     while (i + unit <= n) {
-        const std::uint64_t spaces = spaceBits(d, s + i);
-        const std::uint64_t keep = keepBits(spaces, prevSpace);
-        // Not on keep == all ones: in prose that is a coin toss, and a
-        // mispredicted branch costs more than compressing a unit that has
-        // nothing to drop.
-        if (spaces == 0 || keep == 0) {
-            passUniform(d, s, n, keep, i, j, prevSpace);
+        const auto bytes = hn::LoadU(d, s + i);
+        const auto spaces = hn::Eq(bytes, space);
+        const __mmask64 drop = _mm512_mask_cmpeq_epi8_mask(
+            spaces.raw, _mm512_permutex2var_epi8(bytes.raw, index.raw, before.raw), space.raw);
+        before = bytes;
+        if (hn::AllFalse(d, spaces) || _kortestc_mask64_u8(drop, drop) != 0) {
+            prevSpace = hn::AllFalse(d, spaces) ? 0 : 1;
+            if (prevSpace == 0) {
+                keepWhole(d, s, i, j, unit);
+            }
+            i += unit;
+            while (passFourUnits(d, s, n, i, j, prevSpace)) {
+            }
+            before = prevSpace != 0 ? space : hn::Zero(d);
             continue;
         }
-        std::uint8_t bytes[8];
-        std::memcpy(bytes, &keep, sizeof bytes);  // little-endian: lane k is bit k
-        j += hn::CompressBlendedStore(hn::LoadU(d, s + i), hn::LoadMaskBits(d, bytes), d, s + j);
+        hn::Mask<D> keep;
+        keep.raw = _knot_mask64(drop);
+        const auto packed = hn::Compress(bytes, keep);
+        const std::size_t count = unit - hwy::PopCount(_cvtmask64_u64(drop));
+        if (i < wholeBelow) {
+            hn::StoreU(packed, d, s + j);
+        } else {
+            hn::BlendedStore(packed, hn::FirstN(d, count), d, s + j);
+        }
+        j += count;
         i += unit;
     }
+    prevSpace = _cvtmask64_u64(hn::Eq(before, space).raw) >> (unit - 1);
 }
 
 #else
 
-// The first count bytes of a block, and no more.
-HWY_NOINLINE void storeSome(hn::Vec<hn::Full128<std::uint8_t>> block, std::size_t count,
-                            std::uint8_t* to)
-{
-    std::uint8_t bytes[16];
-    hn::StoreU(block, hn::Full128<std::uint8_t>(), bytes);
-    std::memcpy(to, bytes, count);
-}
-
-// No native byte compress: each 16-byte block of a unit is packed with two
-// byte shuffles, one that packs each 8-byte half through its table and one
-// that joins the halves, and stored whole at the write position, which then
-// advances by the kept bytes only. The bytes above those are junk that the
-// next blocks overwrite, so such a store is made only where at least 16 kept
-// bytes are known to follow (in this unit and the next); elsewhere just the
-// kept bytes are stored, and nothing lands behind the result.
-HWY_INLINE void compactUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::size_t& j,
-                             std::uint64_t& prevSpace)
+// The whole-text rule on the full units of s[i, n). A unit kept whole
+// (keep is all ones) or dropped whole (keep is 0) may begin a long stretch,
+// which passFourUnits takes in big steps; any other unit is packed.
+HWY_INLINE void wholeUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::size_t& j,
+                           std::uint64_t& prevSpace)
 {
     const D d;
-    const hn::Full128<std::uint8_t> d16;
-    const hn::Full128<std::uint64_t> d64;
-    std::uint64_t spaces = i + unit <= n ? spaceBits(d, s + i) : 0;
+    const std::size_t wholeBelow = wholeStoresBelow(d, s, i, n);
     while (i + unit <= n) {
+        const std::uint64_t spaces = unitBits(d, s + i, ' ');
         const std::uint64_t keep = keepBits(spaces, prevSpace);
         // Not on keep == all ones: in prose that is a coin toss, and a
         // mispredicted branch costs more than packing a unit that has
         // nothing to drop.
         if (spaces == 0 || keep == 0) {
-            passUniform(d, s, n, keep, i, j, prevSpace);
-            spaces = i + unit <= n ? spaceBits(d, s + i) : 0;
+            if (keep != 0) {
+                keepWhole(d, s, i, j, unit);
+            }
+            i += unit;
+            while (passFourUnits(d, s, n, i, j, prevSpace)) {
+            }
             continue;
         }
-        const std::uint64_t nextSpaces = i + 2 * unit <= n ? spaceBits(d, s + i + unit) : 0;
-        std::uint64_t nextPrevSpace = prevSpace;
-        const std::uint64_t next = i + 2 * unit <= n ? keepBits(nextSpaces, nextPrevSpace) : 0;
-        const std::size_t known = j + hwy::PopCount(keep) + hwy::PopCount(next);
-        // A store at j <= i + b reaches no further than the end of block b,
-        // which is already loaded, so every block is read before it is
-        // overwritten.
-        for (std::size_t b = 0; b < unit; b += 16) {
-            const unsigned lo = (keep >> b) & 0xFF;
-            const unsigned hi = (keep >> (b + 8)) & 0xFF;
-            const auto index = hn::InterleaveLower(hn::Set(d64, lowHalfTable[lo]),
-                                                   hn::Set(d64, highHalfTable[hi]));
-            const auto block = hn::LoadU(d16, s + i + b);
-            const auto packed = hn::TableLookupBytesOr0(block, hn::BitCast(d16, index));
-            const std::size_t low = hwy::PopCount(lo);
-            const auto joined =
-                hn::TableLookupBytesOr0(packed, hn::Load(d16, joinTable[low].data()));
-            const std::size_t count = low + hwy::PopCount(hi);
-            if (j + 16 <= known) {
-                hn::StoreU(joined, d16, s + j);
-            } else {
-                storeSome(joined, count, s + j);
-            }
-            j += count;
-        }
+        packUnit(d, s, i, j, keep, i < wholeBelow);
         i += unit;
-        spaces = nextSpaces;
     }
 }
 
 #endif
+
+// The per-line rule keeps the last space of a run, not the first, so that
+// each run is judged where it ends: its space goes if a line end (LF, or CR
+// LF) follows, and so does every space of a run that began a line (after an
+// LF, at the start, or carried over as "leading" from the unit before).
+// Needs the next unit's bits, so it stops two units short of n.
+HWY_INLINE void lineUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::size_t& j,
+                          std::uint64_t& prevSpace, std::uint64_t& leading)
+{
+    const D d;
+    if (i + 2 * unit > n) {
+        return;
+    }
+    const std::size_t wholeBelow = wholeStoresBelow(d, s, i, n);
+    std::uint64_t spaces = unitBits(d, s + i, ' ');
+    std::uint64_t lf = unitBits(d, s + i, '\n');
+    std::uint64_t cr = unitBits(d, s + i, '\r');
+    while (i + 2 * unit <= n) {
+        const std::uint64_t nextSpaces = unitBits(d, s + i + unit, ' ');
+        const std::uint64_t nextLf = unitBits(d, s + i + unit, '\n');
+        const std::uint64_t nextCr = unitBits(d, s + i + unit, '\r');
+        // Adding a run's first bit carries through the run and clears it:
+        // the runs that begin a line are the spaces that the sum cleared.
+        const std::uint64_t seeds = spaces & (lf << 1 | leading);
+        const std::uint64_t leadRuns = spaces & ~(spaces + seeds);
+        const std::uint64_t spaceNext = spaces >> 1 | nextSpaces << (unit - 1);
+        const std::uint64_t lfNext = lf >> 1 | nextLf << (unit - 1);
+        const std::uint64_t crNext = cr >> 1 | nextCr << (unit - 1);
+        const std::uint64_t lfAfterNext = lf >> 2 | nextLf << (unit - 2);
+        const std::uint64_t drop =
+            spaces & (leadRuns | spaceNext | lfNext | (crNext & lfAfterNext));
+        prevSpace = spaces >> (unit - 1);
+        leading = (leadRuns | lf) >> (unit - 1);
+        if (drop != 0 || j != i) {
+            packUnit(d, s, i, j, ~drop, i < wholeBelow);
+        } else {
+            j += unit;  // nothing dropped so far: the bytes stay where they are
+        }
+        i += unit;
+        spaces = nextSpaces;
+        lf = nextLf;
+        cr = nextCr;
+    }
+}
 
 void DelSpace3(char* str)
 {
@@ -272,7 +399,7 @@ void DelSpace3(char* str)
     // memchr finds the chunk's end (it reads no further than the terminator),
     // then the units compact it. One pass from memory, no load past the
     // terminator.
-    constexpr std::size_t chunk = 4096;
+    constexpr std::size_t chunk = 16384;
     auto* s = reinterpret_cast<std::uint8_t*>(str);
     std::size_t i = 0;
     std::size_t j = 0;
@@ -281,7 +408,7 @@ void DelSpace3(char* str)
         const void* terminator = std::memchr(s + i, '\0', chunk);
         const std::size_t end =
             terminator == nullptr ? i + chunk : static_cast<const std::uint8_t*>(terminator) - s;
-        compactUnits(s, end, i, j, prevSpace);
+        wholeUnits(s, end, i, j, prevSpace);
         if (terminator != nullptr) {
             break;
         }
@@ -289,11 +416,46 @@ void DelSpace3(char* str)
     terminateAt(str, keepLoop(str, i, j, prevSpace != 0));
 }
 
+std::size_t CompactWhole(char* data, std::size_t i, std::size_t j, std::size_t n, bool prevSpace)
+{
+    std::uint64_t prev = prevSpace ? 1 : 0;
+    wholeUnits(reinterpret_cast<std::uint8_t*>(data), n, i, j, prev);
+    return keepSized(data, i, n, j, prev != 0);
+}
+
+std::size_t CompactLines(char* data, std::size_t* i, std::size_t j, std::size_t n,
+                         delSpaceStream* state)
+{
+    const std::size_t start = *i;
+    std::uint64_t prevSpace = 0;  // nothing held back: the byte before is no space
+    std::uint64_t leading = state->atStart;
+    auto* s = reinterpret_cast<std::uint8_t*>(data);
+    lineUnits(s, n, *i, j, prevSpace, leading);
+    if (*i != start) {
+        // A space that ended the last unit and goes on at *i is the middle of
+        // a run after a word: the byte loop holds its one space back.
+        state->atStart = static_cast<unsigned char>(leading);
+        state->heldSpace = leading == 0 && prevSpace != 0 && data[*i] == ' ' ? 1 : 0;
+    }
+    return j;
+}
+
 #else
 
 void DelSpace3(char* str)
 {
     terminateAt(str, keepLoop(str, 0, 0, true));
+}
+
+std::size_t CompactWhole(char* data, std::size_t i, std::size_t j, std::size_t n, bool prevSpace)
+{
+    return keepSized(data, i, n, j, prevSpace);
+}
+
+std::size_t CompactLines(char* /*data*/, std::size_t* /*i*/, std::size_t j, std::size_t /*n*/,
+                         delSpaceStream* /*state*/)
+{
+    return j;
 }
 
 #endif
@@ -305,6 +467,19 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace delspace {
 HWY_EXPORT(DelSpace3);
+HWY_EXPORT(CompactWhole);
+HWY_EXPORT(CompactLines);
+
+std::size_t compactWhole(char* data, std::size_t i, std::size_t j, std::size_t n, bool prevSpace)
+{
+    return HWY_DYNAMIC_DISPATCH(CompactWhole)(data, i, j, n, prevSpace);
+}
+
+std::size_t compactLines(char* data, std::size_t* i, std::size_t j, std::size_t n,
+                         delSpaceStream* state)
+{
+    return HWY_DYNAMIC_DISPATCH(CompactLines)(data, i, j, n, state);
+}
 }  // namespace delspace
 
 void delSpace3(char* str)

@@ -1,17 +1,14 @@
 #include "del_space/del_space.h"
+#include "del_space/engine.h"
 
 #include <cstddef>
 
+// The trailing run is cut off first: compacted, it would leave one space at
+// the result's end, written at data[result], which must keep its old value.
 std::size_t delSpaceBuffer(char* data, std::size_t size)
 {
-    std::size_t j = 0;       // writer, never ahead of the reader
-    bool prevSpace = true;   // the start counts as a space
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = data[i];
-        if (c != ' ' || !prevSpace) {
-            data[j++] = c;
-        }
-        prevSpace = c == ' ';
+    while (size > 0 && data[size - 1] == ' ') {
+        --size;
     }
-    return j > 0 && data[j - 1] == ' ' ? j - 1 : j;
+    return delspace::compactWhole(data, 0, 0, size, true);
 }

@@ -3,17 +3,31 @@
 
 #include <cstddef>
 
-// delSpace3's byte-at-a-time step, for the bytes that no whole vector covers
-// and for builds without SIMD. A byte is kept unless it is a space that
-// follows a space; prevSpace says whether str[i - 1] was one (true at the
-// start, which drops the leading run). Moves the kept bytes of str[i..] down
-// to str[j..] (j <= i) and returns the new write position.
+// The byte-at-a-time step of the whole-text rule, for the bytes that no whole
+// vector covers and for builds without SIMD. A byte is kept unless it is a
+// space that follows a space; prevSpace says whether str[i - 1] was one (true
+// at the start, which drops the leading run). Moves the kept bytes of str[i..]
+// down to str[j..] (j <= i) and returns the new write position.
 inline std::size_t keepLoop(char* str, std::size_t i, std::size_t j, bool prevSpace)
 {
     for (; str[i] != '\0'; ++i) {
         const char c = str[i];
         if (c != ' ' || !prevSpace) {
             str[j++] = c;
+        }
+        prevSpace = c == ' ';
+    }
+    return j;
+}
+
+// keepLoop up to n instead of a terminator: NUL is a byte like any other.
+inline std::size_t keepSized(char* data, std::size_t i, std::size_t n, std::size_t j,
+                             bool prevSpace)
+{
+    for (; i < n; ++i) {
+        const char c = data[i];
+        if (c != ' ' || !prevSpace) {
+            data[j++] = c;
         }
         prevSpace = c == ' ';
     }
