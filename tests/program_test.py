@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Runs the program as a process: redirected, it prints the listing and ends at
-once; on a terminal it waits for one key and leaves the terminal as it was."""
+"""Runs the program as a process: redirected, or as a background job, it prints
+the listing and ends at once; as the foreground job of a terminal it waits for
+one key, and leaves the terminal as it was however it ends or stops."""
 
 import fcntl
 import os
