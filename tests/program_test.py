@@ -166,6 +166,12 @@ class OnTerminal(unittest.TestCase):
         self.assertTrue(os.WIFEXITED(status), describe(status))
         self.assertEqual(os.WEXITSTATUS(status), 0)
 
+    def wait_end_by(self, sig):
+        status = self.next_status()
+        self.assertIsNotNone(status, "the program did not end")
+        self.assertTrue(os.WIFSIGNALED(status), describe(status))
+        self.assertEqual(os.WTERMSIG(status), sig)
+
     def wait_stop(self):
         status = self.next_status()
         self.assertIsNotNone(status, "the program did not stop")
@@ -226,6 +232,16 @@ class OnTerminal(unittest.TestCase):
         self.assert_waits()
         self.press_key()
 
+    def test_ending_signal_restores_the_terminal(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=sig.name):
+                self.start()
+                self.wait_prompt()
+                os.kill(self.pid, sig)
+                self.wait_end_by(sig)
+                self.assertEqual(termios.tcgetattr(self.secondary), self.before)
+                self.doCleanups()
+
     def test_terminal_restored_while_stopped(self):
         for how in ("fg", "bg", "kill"):
             with self.subTest(then=how):
@@ -248,10 +264,7 @@ class OnTerminal(unittest.TestCase):
                     # A shell's "kill %1": SIGTERM, then SIGCONT.
                     os.kill(self.pid, signal.SIGTERM)
                     os.kill(self.pid, signal.SIGCONT)
-                    status = self.next_status()
-                    self.assertIsNotNone(status, "the program did not end")
-                    self.assertTrue(os.WIFSIGNALED(status), describe(status))
-                    self.assertEqual(os.WTERMSIG(status), signal.SIGTERM)
+                    self.wait_end_by(signal.SIGTERM)
                     self.assertEqual(termios.tcgetattr(self.secondary), self.before)
                 self.doCleanups()
 
