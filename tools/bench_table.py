@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Turns the benchmark suite's JSON output (--benchmark_out) into the README's
 tables, and with --chart into one SVG chart of the same figures.
 
@@ -151,7 +151,11 @@ def colour(routine, forced):
 
 
 def chart(context, rates, order, path):
-    import matplotlib
+    try:
+        import matplotlib
+    except ImportError:
+        sys.exit("bench_table: the chart needs matplotlib (Debian: python3-matplotlib, "
+                 "for /usr/bin/python3)")
 
     matplotlib.use("svg")
     import matplotlib.pyplot as plt
@@ -168,7 +172,8 @@ def chart(context, rates, order, path):
     forced = [r for r in routines if r.startswith("delSpace3.")]
     width = 0.8 / max(1, len(routines))
 
-    fig, axes = plt.subplots(len(sizes), 1, figsize=(12, 4.5 * len(sizes) + 1.5), squeeze=False)
+    fig, axes = plt.subplots(len(sizes), 1, figsize=(12, 4.5 * len(sizes) + 1.5),
+                             squeeze=False, sharey=True)
     for ax, size in zip(axes[:, 0], sizes):
         for i, routine in enumerate(routines):
             xs = [k + (i - (len(routines) - 1) / 2) * width for k in range(len(shapes))]
