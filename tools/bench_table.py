@@ -15,6 +15,8 @@ import sys
 SHAPES = ["prose", "columns", "random", "nospace", "spaces"]
 GIB = float(1 << 30)
 MISSING = "—"
+SIZE_NAMES = {"4K": "4 KiB", "256K": "256 KiB (in the second-level cache)",
+              "16M": "16 MiB (past the caches: memory bound, as the copy shows)"}
 
 
 def load(path):
@@ -86,7 +88,7 @@ def print_tables(context, rates, order):
     print()
 
     for size in order["sizes"]:
-        print(f"GiB/s at {size}:\n")
+        print(f"At {SIZE_NAMES.get(size, size)}, GiB/s:\n")
         print("| routine | " + " | ".join(shapes) + " |")
         print("|---|" + "---:|" * len(shapes))
         for routine in order["routines"]:
@@ -96,6 +98,14 @@ def print_tables(context, rates, order):
         print()
 
     rows = []
+    tables = []
+
+    def table(heading, first):
+        """Ends the rows so far as one table under this heading."""
+        if rows:
+            tables.append(heading + f"\n\n| {first} | " + " | ".join(shapes) + " |\n|---|"
+                          + "---:|" * len(shapes) + "\n" + "\n".join(rows) + "\n")
+            rows.clear()
 
     def row(title, value):
         """One ratio row: value(shape) per shape, None where a figure is missing."""
@@ -122,14 +132,11 @@ def print_tables(context, rates, order):
     row("delSpace3 / its fastest forced target at 256K", of_fastest_forced)
     row("delSpace3.AVX2 / delSpace2 at 256K",
         quotient("delSpace3.AVX2", "256K", "delSpace2", "256K"))
+    table("What delSpace3 is held to, from the same run:", "ratio")
     for routine in order["routines"]:
-        row(f"{routine}: cost per byte at 16M / at 256K",
-            quotient(routine, "256K", routine, "16M"))
-    if rows:
-        print("| ratio | " + " | ".join(shapes) + " |")
-        print("|---|" + "---:|" * len(shapes))
-        print("\n".join(rows))
-        print()
+        row(f"{routine}", quotient(routine, "256K", routine, "16M"))
+    table("Cost per byte at 16 MiB over that at 256 KiB:", "routine")
+    print("\n".join(tables), end="")
 
 
 def colour(routine, forced):
