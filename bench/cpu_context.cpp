@@ -79,6 +79,6 @@ void addCpuContext()
     benchmark::AddCustomContext("hwy_target",
                                 hwy::TargetName(hwy::SupportedAndGeneratedTargets().front()));
 #else
-    benchmark::AddCustomContext("hwy_target", "none: delSpace3 is the byte loop");
+    benchmark::AddCustomContext("hwy_target", "none");  // delSpace3 is the byte loop
 #endif
 }

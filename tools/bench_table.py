@@ -64,7 +64,9 @@ def header(context):
     if context.get("cpu_extensions"):
         cpu += f", with {context['cpu_extensions']}"
     lines = [cpu + "."]
-    if context.get("hwy_target"):
+    if context.get("hwy_target") == "none":
+        lines.append("Built without Highway: delSpace3 is the byte loop.")
+    elif context.get("hwy_target"):
         lines.append(f"A plain delSpace3 call runs on Highway's target {context['hwy_target']}.")
     if context.get("date"):
         lines.append(f"Run of {context['date']}.")
