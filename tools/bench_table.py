@@ -207,7 +207,8 @@ def chart(context, rates, order, path):
     fig.legend(handles, labels, loc="lower center", ncol=5, fontsize=9, frameon=False)
     target = context.get("hwy_target")
     fig.suptitle(f"delspace throughput on {cpu_name(context)}"
-                 + (f", delSpace3 dispatched to {target}" if target else ""), fontsize=12)
+                 + (f", delSpace3 dispatched to {target}" if target not in (None, "none") else ""),
+                 fontsize=12)
     fig.tight_layout(rect=(0, 0.09, 1, 1))
     fig.savefig(path, format="svg", metadata={"Date": None})
 
