@@ -1,6 +1,7 @@
 // Every routine on every input shape and size, beside a plain copy of the
 // same size as the floor. Only the routine's own work is timed: the fresh
 // copies of the inputs that it rewrites are made before the clock starts.
+#include "cpu_context.h"
 #include "del_space/del_space.h"
 #include "routine_list.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -83,94 +85,158 @@ struct Sized {
 
 const Sized sizes[] = {{"4K", 4 << 10}, {"256K", 256 << 10}, {"16M", 16 << 20}};
 
+// The inputs of one shape and size. They are made on first use, so that a
+// filtered run makes only its own.
+struct Inputs {
+    const Shape* shape;
+    std::size_t size;
+    std::vector<std::string> texts;
+};
+
 // Small inputs rotate among many strings (about 4 MiB in all), so that the
 // branch predictor cannot learn one of them.
-std::vector<std::string> makeInputs(const Shape& shape, std::size_t size)
+const std::vector<std::string>& textsOf(Inputs& inputs)
 {
-    std::mt19937 rng(20261220);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same inputs every run
-    std::vector<std::string> inputs(std::max<std::size_t>(1, (std::size_t{4} << 20) / size));
-    for (std::string& text : inputs) {
-        shape.fill(text, size, rng);
-        text.resize(size);
+    if (inputs.texts.empty()) {
+        // The same inputs every run.
+        std::mt19937 rng(20261220);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+        inputs.texts.resize(std::max<std::size_t>(1, (std::size_t{4} << 20) / inputs.size));
+        for (std::string& text : inputs.texts) {
+            inputs.shape->fill(text, inputs.size, rng);
+            text.resize(inputs.size);
+        }
     }
-    return inputs;
+    return inputs.texts;
 }
 
-// Small inputs go many to a timed batch (about 256 KiB in all), so that the
-// clock's own cost is spread thin. A null delSpace times the plain copy of
-// each input instead.
-void run(benchmark::State& state, delSpaceFn delSpace, const std::vector<std::string>* inputs)
+// What a row times on each fresh copy of an input.
+enum class Call {
+    copy,           // a plain copy of the input instead: the floor
+    string,         // a routine over the NUL-terminated string
+    buffer,         // delSpaceBuffer over the sized bytes
+    streamPerLine,  // the stream form per line, in pieces as a filter reads them
+};
+
+struct Row {
+    Call call;
+    delSpaceFn delSpace;  // Call::string: the routine
+    std::int64_t target;  // nonzero: delSpace3 forced onto this Highway target
+};
+
+// The stream form per line over size bytes in 64 KiB pieces, one after the
+// other in place, as a filter reads them into its buffer: the bytes in front
+// of a piece (the end of the piece before, already written out by a filter)
+// take the bytes held back. Returns the length of the output.
+std::size_t streamPerLine(char* data, std::size_t size)
 {
-    const std::size_t size = inputs->front().size();
+    const std::size_t piece = std::size_t{64} << 10;
+    delSpaceStream state;
+    delSpaceStreamInit(&state, 1);
+    std::size_t written = 0;
+    for (std::size_t at = 0; at < size; at += piece) {
+        std::size_t length = std::min(piece, size - at);
+        delSpaceStreamChunk(&state, data + at, &length);
+        written += length;
+    }
+    char tail[DELSPACE_STREAM_HOLD];
+    return written + delSpaceStreamEnd(&state, tail);
+}
+
+// One call of the row on data, a fresh copy of source (size bytes and the
+// terminator). Returns a length, so that no call can be left out.
+std::size_t callOnce(const Row& row, char* data, const char* source, std::size_t size)
+{
+    switch (row.call) {
+    case Call::copy:
+        std::memcpy(data, source, size + 1);
+        return size;
+    case Call::string:
+        row.delSpace(data);
+        return 0;
+    case Call::buffer:
+        return delSpaceBuffer(data, size);
+    case Call::streamPerLine:
+        return streamPerLine(data, size);
+    }
+    return 0;
+}
+
+// In front of every copy: room for the stream form's held-back bytes, and as
+// many as keep each copy aligned as the allocator aligns it.
+const std::size_t front = 64;
+static_assert(front >= DELSPACE_STREAM_HOLD, "the stream form writes in front of a piece");
+
+// Small inputs go many to a timed batch (about 256 KiB in all), so that the
+// clock's own cost is spread thin.
+void run(benchmark::State& state, Row row, Inputs* inputs)
+{
+    const std::vector<std::string>& texts = textsOf(*inputs);
+    const std::size_t size = inputs->size;
     const std::size_t batch = std::max<std::size_t>(1, (std::size_t{256} << 10) / size);
-    std::vector<std::vector<char>> work(batch, std::vector<char>(size + 1));
+    std::vector<std::vector<char>> work(batch, std::vector<char>(front + size + 1));
     std::vector<const char*> sources(batch);
     std::size_t next = 0;
+    std::size_t lengths = 0;
+#ifdef DELSPACE_HAVE_HWY
+    hwy::SetSupportedTargetsForTest(row.target);  // 0: Highway's own choice
+#endif
     for (auto _ : state) {
         for (std::size_t k = 0; k < batch; ++k) {
-            sources[k] = (*inputs)[next].c_str();
-            next = next + 1 == inputs->size() ? 0 : next + 1;
-            std::memcpy(work[k].data(), sources[k], size + 1);
+            sources[k] = texts[next].c_str();
+            next = next + 1 == texts.size() ? 0 : next + 1;
+            std::memcpy(work[k].data() + front, sources[k], size + 1);
         }
         benchmark::ClobberMemory();
         const auto start = std::chrono::steady_clock::now();
         for (std::size_t k = 0; k < batch; ++k) {
-            if (delSpace == nullptr) {
-                std::memcpy(work[k].data(), sources[k], size + 1);
-            } else {
-                delSpace(work[k].data());
-            }
+            lengths += callOnce(row, work[k].data() + front, sources[k], size);
         }
         benchmark::ClobberMemory();
         const auto stop = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
     }
+    benchmark::DoNotOptimize(lengths);
+#ifdef DELSPACE_HAVE_HWY
+    hwy::SetSupportedTargetsForTest(0);
+#endif
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * batch * size));
 }
 
-#ifdef DELSPACE_HAVE_HWY
-// delSpace3 as it runs on one given SIMD target.
-void runOnTarget(benchmark::State& state, std::int64_t target,
-                 const std::vector<std::string>* inputs)
+void add(const std::string& name, Row row, Inputs* inputs)
 {
-    hwy::SetSupportedTargetsForTest(target);
-    run(state, delSpace3, inputs);
-    hwy::SetSupportedTargetsForTest(0);
+    benchmark::RegisterBenchmark(name.c_str(), run, row, inputs)->UseManualTime();
 }
-#endif
 
 }  // namespace
 
+// Rows, per shape and size: the copy; every routine as callers get it, with
+// delSpace3 on the target that Highway's dispatch picks; delSpaceBuffer and
+// the stream form; then delSpace3 forced onto every SIMD target that this CPU
+// supports, named delSpace3.TARGET.
 int main(int argc, char** argv)
 {
-    std::vector<std::vector<std::string>> inputs;
+    std::vector<Inputs> inputs;
     inputs.reserve(sizeof shapes / sizeof shapes[0] * sizeof sizes / sizeof sizes[0]);
     for (const Sized& size : sizes) {
         for (const Shape& shape : shapes) {
-            inputs.push_back(makeInputs(shape, size.bytes));
+            inputs.push_back({&shape, size.bytes, {}});
+            Inputs* const these = &inputs.back();
             const std::string suffix = std::string("/") + shape.name + "/" + size.name;
-            benchmark::RegisterBenchmark(("copy" + suffix).c_str(), run, nullptr, &inputs.back())
-                ->UseManualTime();
+            add("copy" + suffix, {Call::copy, nullptr, 0}, these);
             for (const Routine& routine : allRoutines) {
-#ifdef DELSPACE_HAVE_HWY
-                // delSpace3 once for every SIMD target that this CPU supports.
-                if (routine.delSpace == delSpace3) {
-                    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-                        const std::string name =
-                            std::string(routine.name) + "." + hwy::TargetName(target) + suffix;
-                        benchmark::RegisterBenchmark(name.c_str(), runOnTarget, target,
-                                                     &inputs.back())
-                            ->UseManualTime();
-                    }
-                    continue;
-                }
-#endif
-                benchmark::RegisterBenchmark((routine.name + suffix).c_str(), run, routine.delSpace,
-                                             &inputs.back())
-                    ->UseManualTime();
+                add(routine.name + suffix, {Call::string, routine.delSpace, 0}, these);
             }
+            add("delSpaceBuffer" + suffix, {Call::buffer, nullptr, 0}, these);
+            add("delSpaceStreamPerLine" + suffix, {Call::streamPerLine, nullptr, 0}, these);
+#ifdef DELSPACE_HAVE_HWY
+            for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+                add(std::string("delSpace3.") + hwy::TargetName(target) + suffix,
+                    {Call::string, delSpace3, target}, these);
+            }
+#endif
         }
     }
+    addCpuContext();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
