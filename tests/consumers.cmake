@@ -35,7 +35,13 @@ function(build_consumers prefix work run_env)
   message(STATUS "pkg-config --cflags --libs ${ARGN} delspace: ${flags}")
   separate_arguments(flags UNIX_COMMAND "${flags}")
   separate_arguments(build_flags UNIX_COMMAND "${CXX_FLAGS} -Wall -Wextra -Wpedantic -Werror")
-  run(${C_COMPILER} ${build_flags} ${SOURCE_DIR}/consumer/main.c ${flags} -o ${work}/consumer_c)
+  # Of a sanitized library's runtime, only the C++ driver links the C++ part
+  # by itself (clang).
+  set(c_flags ${build_flags})
+  if(CXX_FLAGS MATCHES "-fsanitize=")
+    list(APPEND c_flags -fsanitize-link-c++-runtime)
+  endif()
+  run(${C_COMPILER} ${c_flags} ${SOURCE_DIR}/consumer/main.c ${flags} -o ${work}/consumer_c)
   run(${CXX_COMPILER} ${build_flags} -std=c++17 ${SOURCE_DIR}/consumer/main.cpp ${flags}
     -o ${work}/consumer_cxx)
   run(${run_env} ${work}/consumer_c)

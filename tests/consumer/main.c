@@ -1,5 +1,5 @@
-/* A C program on the installed library: delSpace3 pulls in the SIMD code,
- * and with it Highway and the C++ runtime when linked statically. */
+/* A C program on the installed library: delSpace3 pulls in the SIMD code
+ * and with it Highway and, linked statically, the C++ runtime it uses. */
 #include <del_space/del_space.h>
 
 #include <stdio.h>
@@ -12,5 +12,7 @@ int main(void)
     const size_t size = delSpaceBuffer(data, sizeof data - 1);
     delSpace3(text);
     puts(text);
-    return strcmp(text, "built from C") == 0 && size == 6 && memcmp(data, "a b\0 c", 6) == 0 ? 0 : 1;
+    const int ok =
+        strcmp(text, "built from C") == 0 && size == 6 && memcmp(data, "a b\0 c", 6) == 0;
+    return ok ? 0 : 1;
 }
