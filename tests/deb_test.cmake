@@ -27,11 +27,13 @@ expect_field(Version "^${VERSION}$")
 expect_field(Architecture "^[a-z0-9]+$")
 expect_field(Maintainer ".")
 expect_field(Description "^removes redundant spaces")
-# Highway's library, headers and CMake package for consumers of the static
-# library; the shared libraries that the programs load, found by shlibdeps.
+# For consumers of the static library: Highway's library, headers and CMake
+# package, and the C++ runtime for C programs; the shared libraries that the
+# programs load, found by shlibdeps.
 if(NEEDS_HWY)
   expect_field(Depends "(^|, )libhwy-dev( |,|$)")
 endif()
+expect_field(Depends "(^|, )libstdc\\+\\+-dev( |,|$)")
 expect_field(Depends "(^|, )libc6( |,|$)")
 
 execute_process(COMMAND dpkg-deb --contents ${deb}
