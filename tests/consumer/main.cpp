@@ -1,13 +1,17 @@
+// A C++ program on the library, installed or as a subproject.
 #include <del_space/del_space.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 int main()
 {
-    char text[] = "  found    by  find_package ";
-    const delSpaceFn delSpace = delSpace2;
+    char text[] = "  built   from  C++ ";
+    const delSpaceFn delSpace = delSpace3;
     delSpace(text);
-    std::puts(text);
-    return std::strcmp(text, "found by find_package") == 0 ? 0 : 1;
+    std::string line = "  and   a  std::string ";
+    delSpaceString(line);
+    std::printf("%s, %s\n", text, line.c_str());
+    return std::strcmp(text, "built from C++") == 0 && line == "and a std::string" ? 0 : 1;
 }

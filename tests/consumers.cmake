@@ -1,0 +1,49 @@
+# Part of the install and package tests: builds three programs against the
+# library installed under a prefix and runs them. One finds the package with
+# find_package; one in C and one in C++ are built from pkg-config's flags
+# alone. Needs SOURCE_DIR (tests/), CXX_COMPILER, C_COMPILER, CXX_FLAGS
+# (the sanitizers of the build, if any), GENERATOR.
+
+function(run)
+  execute_process(COMMAND ${ARGV} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "failed: ${ARGV}")
+  endif()
+endfunction()
+
+function(expect_file path)
+  if(NOT EXISTS ${path})
+    message(FATAL_ERROR "missing: ${path}")
+  endif()
+endfunction()
+
+# prefix: where the library is; work: a fresh directory for the builds;
+# run_env: prepended to every run of a built program (LD_LIBRARY_PATH for a
+# shared library); ARGN: options for pkg-config (--static).
+function(build_consumers prefix work run_env)
+  run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/consumer -B ${work}/cmake -G ${GENERATOR}
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+    -DCMAKE_PREFIX_PATH=${prefix})
+  run(${CMAKE_COMMAND} --build ${work}/cmake)
+  run(${run_env} ${work}/cmake/consumer)
+
+  file(GLOB_RECURSE pc_file ${prefix}/*/pkgconfig/delspace.pc)
+  get_filename_component(pc_dir "${pc_file}" DIRECTORY)
+  set(ENV{PKG_CONFIG_PATH} ${pc_dir})
+  execute_process(COMMAND pkg-config --cflags --libs ${ARGN} delspace
+    OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  message(STATUS "pkg-config --cflags --libs ${ARGN} delspace: ${flags}")
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  separate_arguments(build_flags UNIX_COMMAND "${CXX_FLAGS} -Wall -Wextra -Wpedantic -Werror")
+  # Of a sanitized library's runtime, only the C++ driver links the C++ part
+  # by itself (clang).
+  set(c_flags ${build_flags})
+  if(CXX_FLAGS MATCHES "-fsanitize=")
+    list(APPEND c_flags -fsanitize-link-c++-runtime)
+  endif()
+  run(${C_COMPILER} ${c_flags} ${SOURCE_DIR}/consumer/main.c ${flags} -o ${work}/consumer_c)
+  run(${CXX_COMPILER} ${build_flags} -std=c++17 ${SOURCE_DIR}/consumer/main.cpp ${flags}
+    -o ${work}/consumer_cxx)
+  run(${run_env} ${work}/consumer_c)
+  run(${run_env} ${work}/consumer_cxx)
+endfunction()
