@@ -53,24 +53,6 @@ constexpr std::array<std::uint64_t, 256> makeShuffleTable(unsigned offset)
 constexpr std::array<std::uint64_t, 256> lowHalfTable = makeShuffleTable(0);
 constexpr std::array<std::uint64_t, 256> highHalfTable = makeShuffleTable(8);
 
-// For every count k of kept bytes in the low half of a block packed with the
-// table above: the byte shuffle that leaves those k bytes where they are and
-// moves the high half's kept bytes right behind them.
-using Shuffle16 = std::array<std::uint8_t, 16>;
-
-constexpr std::array<Shuffle16, 9> makeJoinTable()
-{
-    std::array<Shuffle16, 9> table{};
-    for (unsigned k = 0; k <= 8; ++k) {
-        for (unsigned p = 0; p < 16; ++p) {
-            table[k][p] = static_cast<std::uint8_t>(p < k ? p : p < k + 8 ? 8 + p - k : 0x80);
-        }
-    }
-    return table;
-}
-
-alignas(16) constexpr std::array<Shuffle16, 9> joinTable = makeJoinTable();
-
 }  // namespace delspace
 #endif  // DELSPACE_DEL_SPACE3_ONCE
 
@@ -181,12 +163,12 @@ HWY_NOINLINE void storeSome(hn::Vec<hn::Full128<std::uint8_t>> block, std::size_
     std::memcpy(to, bytes, count);
 }
 
-// No native byte compress: each 16-byte block of the unit is packed with two
-// byte shuffles, one that packs each 8-byte half through its table and one
-// that joins the halves, and stored at the write position, which then
-// advances by the kept bytes only. A store at j <= i + b reaches no further
-// than the end of block b, which is already loaded, so every block is read
-// before it is overwritten.
+// No native byte compress: each 16-byte block of the unit is packed with
+// one byte shuffle whose index packs each 8-byte half through its table, and
+// the two halves are stored one behind the other at the write position, which
+// then advances by the kept bytes only. A store at j <= i + b reaches no
+// further than the end of block b, which is already loaded, so every block is
+// read before it is overwritten.
 HWY_INLINE void packUnit(D /*d*/, std::uint8_t* s, std::size_t i, std::size_t& j,
                          std::uint64_t keep, bool whole)
 {
@@ -197,17 +179,21 @@ HWY_INLINE void packUnit(D /*d*/, std::uint8_t* s, std::size_t i, std::size_t& j
         const unsigned hi = (keep >> (b + 8)) & 0xFF;
         const auto index =
             hn::InterleaveLower(hn::Set(d64, lowHalfTable[lo]), hn::Set(d64, highHalfTable[hi]));
-        const auto packed =
-            hn::TableLookupBytesOr0(hn::LoadU(d16, s + i + b), hn::BitCast(d16, index));
+        const auto packed = hn::BitCast(
+            d64, hn::TableLookupBytesOr0(hn::LoadU(d16, s + i + b), hn::BitCast(d16, index)));
         const std::size_t low = hwy::PopCount(lo);
-        const auto joined = hn::TableLookupBytesOr0(packed, hn::Load(d16, joinTable[low].data()));
-        const std::size_t count = low + hwy::PopCount(hi);
+        const std::size_t high = hwy::PopCount(hi);
+        const std::uint64_t lowBytes = hn::GetLane(packed);
+        const std::uint64_t highBytes =
+            hn::GetLane(hn::UpperHalf(hn::Half<decltype(d64)>(), packed));
         if (whole) {
-            hn::StoreU(joined, d16, s + j);
+            std::memcpy(s + j, &lowBytes, 8);
+            std::memcpy(s + j + low, &highBytes, 8);
         } else {
-            storeSome(joined, count, s + j);
+            std::memcpy(s + j, &lowBytes, low);
+            std::memcpy(s + j + low, &highBytes, high);
         }
-        j += count;
+        j += low + high;
     }
 }
 
@@ -291,11 +277,9 @@ HWY_INLINE void wholeUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::
         const __mmask64 drop = _mm512_mask_cmpeq_epi8_mask(
             spaces.raw, _mm512_permutex2var_epi8(bytes.raw, index.raw, before.raw), space.raw);
         before = bytes;
-        if (hn::AllFalse(d, spaces) || _kortestc_mask64_u8(drop, drop) != 0) {
-            prevSpace = hn::AllFalse(d, spaces) ? 0 : 1;
-            if (prevSpace == 0) {
-                keepWhole(d, s, i, j, unit);
-            }
+        const std::uint64_t dropBits = _cvtmask64_u64(drop);
+        if (dropBits == ~std::uint64_t{0}) {
+            prevSpace = 1;
             i += unit;
             while (passFourUnits(d, s, n, i, j, prevSpace)) {
             }
@@ -305,7 +289,7 @@ HWY_INLINE void wholeUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::
         hn::Mask<D> keep;
         keep.raw = _knot_mask64(drop);
         const auto packed = hn::Compress(bytes, keep);
-        const std::size_t count = unit - hwy::PopCount(_cvtmask64_u64(drop));
+        const std::size_t count = unit - hwy::PopCount(dropBits);
         if (i < wholeBelow) {
             hn::StoreU(packed, d, s + j);
         } else {
@@ -423,6 +407,21 @@ std::size_t CompactWhole(char* data, std::size_t i, std::size_t j, std::size_t n
     return keepSized(data, i, n, j, prev != 0);
 }
 
+std::size_t WithoutTrailingSpaces(const char* data, std::size_t size)
+{
+    const D d;
+    const auto* s = reinterpret_cast<const std::uint8_t*>(data);
+    const std::size_t lanes = hn::Lanes(d);
+    const auto space = hn::Set(d, ' ');
+    while (size >= lanes && hn::AllTrue(d, hn::Eq(hn::LoadU(d, s + size - lanes), space))) {
+        size -= lanes;
+    }
+    while (size > 0 && data[size - 1] == ' ') {
+        --size;
+    }
+    return size;
+}
+
 std::size_t CompactLines(char* data, std::size_t* i, std::size_t j, std::size_t n,
                          delSpaceStream* state)
 {
@@ -452,6 +451,14 @@ std::size_t CompactWhole(char* data, std::size_t i, std::size_t j, std::size_t n
     return keepSized(data, i, n, j, prevSpace);
 }
 
+std::size_t WithoutTrailingSpaces(const char* data, std::size_t size)
+{
+    while (size > 0 && data[size - 1] == ' ') {
+        --size;
+    }
+    return size;
+}
+
 std::size_t CompactLines(char* /*data*/, std::size_t* /*i*/, std::size_t j, std::size_t /*n*/,
                          delSpaceStream* /*state*/)
 {
@@ -469,6 +476,12 @@ namespace delspace {
 HWY_EXPORT(DelSpace3);
 HWY_EXPORT(CompactWhole);
 HWY_EXPORT(CompactLines);
+HWY_EXPORT(WithoutTrailingSpaces);
+
+std::size_t withoutTrailingSpaces(const char* data, std::size_t size)
+{
+    return HWY_DYNAMIC_DISPATCH(WithoutTrailingSpaces)(data, size);
+}
 
 std::size_t compactWhole(char* data, std::size_t i, std::size_t j, std::size_t n, bool prevSpace)
 {

@@ -18,6 +18,14 @@ std::size_t compactWhole(char* data, std::size_t i, std::size_t j, std::size_t n
     return keepSized(data, i, n, j, prevSpace);
 }
 
+std::size_t withoutTrailingSpaces(const char* data, std::size_t size)
+{
+    while (size > 0 && data[size - 1] == ' ') {
+        --size;
+    }
+    return size;
+}
+
 // No vectors: the stream's byte loop does all of it.
 std::size_t compactLines(char* /*data*/, std::size_t* /*i*/, std::size_t j, std::size_t /*n*/,
                          delSpaceStream* /*state*/)

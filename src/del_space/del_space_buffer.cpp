@@ -7,8 +7,5 @@
 // the result's end, written at data[result], which must keep its old value.
 std::size_t delSpaceBuffer(char* data, std::size_t size)
 {
-    while (size > 0 && data[size - 1] == ' ') {
-        --size;
-    }
-    return delspace::compactWhole(data, 0, 0, size, true);
+    return delspace::compactWhole(data, 0, 0, delspace::withoutTrailingSpaces(data, size), true);
 }
