@@ -20,6 +20,19 @@
 
 // The packed words are assembled in lane order, which is memory order only on
 // little-endian machines; others take the byte loop.
+// AddressSanitizer checks every load against the string's own bytes, so
+// under it the terminator is always found before a load (see DelSpace3).
+#if defined(__SANITIZE_ADDRESS__)
+#define DELSPACE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DELSPACE_ASAN 1
+#endif
+#endif
+#ifndef DELSPACE_ASAN
+#define DELSPACE_ASAN 0
+#endif
+
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define DELSPACE_LITTLE_ENDIAN 1
 #else
@@ -377,17 +390,16 @@ HWY_INLINE void lineUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::s
     }
 }
 
-void DelSpace3(char* str)
+// The string goes in chunks small enough to stay in the first-level cache:
+// memchr finds the chunk's end (it reads no further than the terminator),
+// then the units compact it. One pass from memory, no load past the
+// terminator.
+std::size_t CompactWhole(char* data, std::size_t i, std::size_t j, std::size_t n, bool prevSpace);
+
+HWY_INLINE void chunked(char* str, std::size_t i, std::size_t j, std::uint64_t prevSpace)
 {
-    // The string goes in chunks small enough to stay in the first-level cache:
-    // memchr finds the chunk's end (it reads no further than the terminator),
-    // then the units compact it. One pass from memory, no load past the
-    // terminator.
-    constexpr std::size_t chunk = 16384;
+    constexpr std::size_t chunk = 4096;
     auto* s = reinterpret_cast<std::uint8_t*>(str);
-    std::size_t i = 0;
-    std::size_t j = 0;
-    std::uint64_t prevSpace = 1;  // the start counts as a space
     for (;;) {
         const void* terminator = std::memchr(s + i, '\0', chunk);
         const std::size_t end =
@@ -399,6 +411,114 @@ void DelSpace3(char* str)
     }
     terminateAt(str, keepLoop(str, i, j, prevSpace != 0));
 }
+
+#if HWY_TARGET == HWY_AVX3_DL && !DELSPACE_ASAN
+
+// Four units, 256 bytes at a 256-byte boundary, so that their loads never
+// reach into another page: reading the bytes behind a terminator in the same
+// group is safe where reading past the string's page would not be. Each
+// unit's drop mask is worked out a group ahead of its store.
+struct Group {
+    hn::Vec<D> bytes[4];
+    std::uint64_t drop[4];
+    std::size_t kept;  // bytes that the four keep
+};
+
+HWY_INLINE bool loadGroup(D d, const std::uint8_t* p, Group& g)
+{
+    for (std::size_t u = 0; u < 4; ++u) {
+        g.bytes[u] = hn::Load(d, p + u * unit);
+    }
+    const auto least = hn::Min(hn::Min(g.bytes[0], g.bytes[1]), hn::Min(g.bytes[2], g.bytes[3]));
+    return hn::AllFalse(d, hn::Eq(least, hn::Zero(d)));
+}
+
+HWY_INLINE void planGroup(D d, Group& g, hn::Vec<D>& before)
+{
+    const auto space = hn::Set(d, ' ');
+    const auto index = hn::Load(d, byteBefore.data());
+    g.kept = 0;
+    for (std::size_t u = 0; u < 4; ++u) {
+        const __mmask64 drop = _mm512_mask_cmpeq_epi8_mask(
+            hn::Eq(g.bytes[u], space).raw,
+            _mm512_permutex2var_epi8(g.bytes[u].raw, index.raw, before.raw), space.raw);
+        before = g.bytes[u];
+        g.drop[u] = _cvtmask64_u64(drop);
+        g.kept += unit - hwy::PopCount(g.drop[u]);
+    }
+}
+
+// Whole-vector stores leave junk behind the kept bytes; the next group's
+// kept bytes overwrite it when there are enough of them, else only the kept
+// bytes are stored.
+HWY_INLINE void storeGroup(D d, std::uint8_t* s, std::size_t i, std::size_t& j, const Group& g,
+                           bool whole)
+{
+    for (std::size_t u = 0; u < 4; ++u) {
+        const std::size_t count = unit - hwy::PopCount(g.drop[u]);
+        if (g.drop[u] == 0 && j == i + u * unit) {
+            j += unit;  // nothing dropped yet: the bytes stay where they are
+            continue;
+        }
+        hn::Mask<D> keep;
+        keep.raw = _cvtu64_mask64(~g.drop[u]);
+        const auto packed = hn::Compress(g.bytes[u], keep);
+        if (whole) {
+            hn::StoreU(packed, d, s + j);
+        } else {
+            hn::BlendedStore(packed, hn::FirstN(d, count), d, s + j);
+        }
+        j += count;
+    }
+}
+
+// Finds the terminator in the compare itself, a group at a time, instead of
+// in a memchr pass of its own. The bytes before the first group boundary,
+// and the group that holds the terminator, go the chunked way.
+void DelSpace3(char* str)
+{
+    const D d;
+    auto* s = reinterpret_cast<std::uint8_t*>(str);
+    constexpr std::size_t span = 4 * unit;
+    const std::size_t head = (span - reinterpret_cast<std::uintptr_t>(s) % span) % span;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    std::uint64_t prevSpace = 1;  // the start counts as a space
+    const void* terminator = std::memchr(s, '\0', head);
+    if (terminator != nullptr) {
+        chunked(str, i, j, prevSpace);
+        return;
+    }
+    j = CompactWhole(str, 0, 0, head, true);
+    i = head;
+    prevSpace = head == 0 || s[head - 1] == ' ' ? 1 : 0;  // never written: j <= head - 1 if dropped
+    Group current;
+    if (!loadGroup(d, s + i, current)) {
+        chunked(str, i, j, prevSpace);
+        return;
+    }
+    auto before = prevSpace != 0 ? hn::Set(d, ' ') : hn::Zero(d);
+    planGroup(d, current, before);
+    Group next;
+    while (loadGroup(d, s + i + span, next)) {
+        planGroup(d, next, before);
+        storeGroup(d, s, i, j, current, next.kept > unit + 1);
+        current = next;
+        i += span;
+    }
+    storeGroup(d, s, i, j, current, false);
+    i += span;
+    chunked(str, i, j, s[i - 1] == ' ' ? 1 : 0);
+}
+
+#else
+
+void DelSpace3(char* str)
+{
+    chunked(str, 0, 0, 1);  // the start counts as a space
+}
+
+#endif
 
 std::size_t CompactWhole(char* data, std::size_t i, std::size_t j, std::size_t n, bool prevSpace)
 {
