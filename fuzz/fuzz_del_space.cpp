@@ -1,41 +1,92 @@
-// Differential fuzzer: every routine against a model of the contract written
-// here from scratch. The input's bytes up to its first NUL are the string.
+// Differential fuzzer: every routine and the sized forms against a model of
+// the contract written without them (tests/collapse_model.h).
+//
+// The first byte of the input picks how the rest is read:
+//  - even: the bytes are the text itself;
+//  - odd: the bytes come in pairs (b0, b1), each a stretch of the text. b0 % 8
+//    is its kind: 0, 1 varied word bytes; 2, 3 spaces; 4 CR; 5 LF; 6 NUL;
+//    7 no bytes but a point where the stream is split. Its length is b1 when
+//    b0 / 8 < 16, else (b0 / 8 - 16) * 256 + b1, up to 4095; so a few bytes
+//    make the long uniform stretches that random bytes almost never hold.
+//    The custom mutator below edits such inputs a stretch at a time, with
+//    lengths on and beside the sizes where SIMD code changes its step.
+// delSpaceBuffer and the stream (whole and per line) get all of the text. The
+// string routines get a raw text up to its first NUL, with the bytes after it
+// as the guard bytes behind the terminator, and a structured one without its
+// NUL bytes.
+#include "collapse_model.h"
 #include "del_space/del_space.h"
 #include "routine_list.h"
+#include "stretches.h"
 
 #ifdef DELSPACE_HAVE_HWY
 #include <hwy/targets.h>
 #endif
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Split on 0x20 alone, drop the empty pieces, join with one space.
-std::string model(const std::string& input)
+// Long enough for several 4 KiB pieces, short enough for many runs a second.
+constexpr std::size_t maxText = 16384;
+
+std::size_t stretchLength(std::uint8_t b0, std::uint8_t b1)
 {
-    std::string result;
-    std::size_t start = 0;
-    while (start <= input.size()) {
-        std::size_t end = input.find(' ', start);
-        if (end == std::string::npos) {
-            end = input.size();
-        }
-        if (end > start) {
-            if (!result.empty()) {
-                result += ' ';
-            }
-            result.append(input, start, end - start);
-        }
-        start = end + 1;
+    const unsigned high = b0 / 8U;
+    return high < 16 ? b1 : (high - 16) * 256 + b1;
+}
+
+struct Input {
+    std::string text;
+    std::vector<std::size_t> splits;  // ascending offsets into text
+    std::string str;                  // for the string routines
+    std::string guard;                // what stands behind its terminator
+};
+
+Input decode(const std::uint8_t* data, std::size_t size)
+{
+    Input in;
+    if (size == 0) {
+        return in;
     }
-    return result;
+    const unsigned mode = data[0];
+    if (mode % 2 == 0) {
+        in.text.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+        // Split before the bytes that the mode and the byte pick: about one
+        // byte in seven.
+        for (std::size_t k = 0; k < in.text.size(); ++k) {
+            if ((static_cast<unsigned char>(in.text[k]) + mode / 2 + k) % 7 == 0) {
+                in.splits.push_back(k);
+            }
+        }
+        const std::size_t nul = std::min(in.text.find('\0'), in.text.size());
+        in.str = in.text.substr(0, nul);
+        in.guard = in.text.substr(std::min(nul + 1, in.text.size()));
+        return in;
+    }
+    for (std::size_t k = 1; k + 1 < size && in.text.size() < maxText; k += 2) {
+        const unsigned kind = data[k] % 8;
+        const std::size_t length =
+            std::min(stretchLength(data[k], data[k + 1]), maxText - in.text.size());
+        constexpr char kinds[] = {'w', 'w', ' ', ' ', '\r', '\n', '\0'};
+        if (kind == 7) {
+            in.splits.push_back(in.text.size());
+        } else {
+            appendStretch(in.text, {kinds[kind], length}, false);
+        }
+    }
+    std::remove_copy(in.text.begin(), in.text.end(), std::back_inserter(in.str), '\0');
+    return in;
 }
 
 [[noreturn]] void fail(const char* routine, const char* what)
@@ -47,8 +98,10 @@ std::string model(const std::string& input)
 constexpr unsigned char sentinel = 0xA5;
 constexpr std::size_t guardBytes = 32;
 
-void check(const char* name, delSpaceFn delSpace, const std::string& input,
-           const std::string& expected, const std::vector<unsigned char>& original)
+// One string routine: the text up to its first NUL, between a sentinel and
+// the guard bytes, then on an exact-size heap block.
+void checkString(const char* name, delSpaceFn delSpace, const std::string& input,
+                 const std::string& expected, const std::vector<unsigned char>& original)
 {
     const std::size_t length = input.size();
     std::vector<unsigned char> buffer = original;
@@ -78,35 +131,200 @@ void check(const char* name, delSpaceFn delSpace, const std::string& input,
     }
 }
 
+// delSpaceBuffer on all of the text: only data[0, result) may change.
+void checkBuffer(const char* name, const std::string& text, const std::string& expected)
+{
+    const std::size_t size = text.size();
+    std::vector<char> buffer(1 + size + guardBytes, static_cast<char>(sentinel));
+    std::copy(text.begin(), text.end(), buffer.begin() + 1);
+    const std::vector<char> original = buffer;
+    const std::size_t length = delSpaceBuffer(&buffer[1], size);
+    if (length > size || std::string(&buffer[1], length) != expected) {
+        fail(name, "delSpaceBuffer differs from the model");
+    }
+    if (buffer[0] != original[0] ||
+        !std::equal(buffer.begin() + 1 + static_cast<std::ptrdiff_t>(length), buffer.end(),
+                    original.begin() + 1 + static_cast<std::ptrdiff_t>(length))) {
+        fail(name, "delSpaceBuffer wrote outside its result");
+    }
+    const std::unique_ptr<char[]> exact(new char[size]);
+    std::copy(text.begin(), text.end(), exact.get());
+    const std::size_t exactLength = delSpaceBuffer(exact.get(), size);
+    if (std::string(exact.get(), exactLength) != expected) {
+        fail(name, "delSpaceBuffer differs from the model on an exact-size buffer");
+    }
+}
+
+// The stream over the pieces between the split points, each piece in a heap
+// block of just the headroom and its bytes, so AddressSanitizer reports any
+// access outside them.
+void checkStream(const char* name, const Input& in, int perLine, const std::string& expected)
+{
+    delSpaceStream state;
+    delSpaceStreamInit(&state, perLine);
+    std::string output;
+    std::size_t at = 0;
+    std::vector<std::size_t> ends = in.splits;
+    ends.push_back(in.text.size());
+    for (const std::size_t end : ends) {
+        const std::size_t n = end - at;
+        const std::unique_ptr<char[]> block(new char[DELSPACE_STREAM_HOLD + n]);
+        char* data = block.get() + DELSPACE_STREAM_HOLD;
+        std::memcpy(data, in.text.data() + at, n);
+        at = end;
+        std::size_t size = n;
+        const char* out = delSpaceStreamChunk(&state, data, &size);
+        if (out < block.get() || out > data + n ||
+            size > static_cast<std::size_t>(data + n - out)) {
+            fail(name, "stream output outside the headroom and the piece");
+        }
+        output.append(out, size);
+    }
+    char end[DELSPACE_STREAM_HOLD];
+    const std::size_t held = delSpaceStreamEnd(&state, end);
+    if (held > DELSPACE_STREAM_HOLD) {
+        fail(name, "stream end longer than the headroom");
+    }
+    output.append(end, held);
+    if (output != expected) {
+        fail(name, perLine != 0 ? "stream per line differs from the model"
+                                : "whole stream differs from the model");
+    }
+}
+
 }  // namespace
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+namespace {
+
+struct Record {
+    unsigned kind;
+    std::size_t length;
+};
+
+// Few stretches keep each edit likely to matter.
+constexpr std::size_t maxRecords = 24;
+
+// Words and spaces most of the time; the other kinds now and then.
+unsigned pickKind(std::minstd_rand& rng)
+{
+    const unsigned pick = rng() % 10;
+    return pick < 4 ? 0 : pick < 8 ? 2 : 4 + rng() % 4;
+}
+
+// A length beside a power of two most of the time, so that stretches start
+// and end on and next to vector, block and chunk boundaries; else any.
+std::size_t pickLength(std::minstd_rand& rng)
+{
+    const unsigned pick = rng() % 4;
+    if (pick < 2) {
+        const std::size_t power = std::size_t{1} << (rng() % 13);
+        return std::min<std::size_t>(power + rng() % 3 - 1, 4095);
+    }
+    return pick == 2 ? rng() % 256 : rng() % 4096;
+}
+
+// Edits a structured input one stretch at a time: a new stretch, length or
+// kind, one that ends on or beside a multiple of a power of two, one dropped,
+// doubled or moved. Byte-level mutation goes on for the raw inputs and, now
+// and then, for the structured ones.
+std::size_t mutateStretches(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                            unsigned seed)
+{
+    std::minstd_rand rng(seed);
+    if (size == 0 || data[0] % 2 == 0 || rng() % 8 == 0) {
+        return LLVMFuzzerMutate(data, size, maxSize);
+    }
+    std::vector<Record> records;
+    for (std::size_t k = 1; k + 1 < size && records.size() < maxRecords; k += 2) {
+        records.push_back({data[k] % 8U, stretchLength(data[k], data[k + 1])});
+    }
+    const std::size_t at = records.empty() ? 0 : rng() % records.size();
+    // Short inputs grow more often than they change.
+    const bool grow = records.empty() || (records.size() < maxRecords / 2 && rng() % 3 == 0);
+    const unsigned edit = grow ? 0 : rng() % 7;
+    if (edit == 0 && records.size() < maxRecords) {
+        records.insert(records.begin() + static_cast<std::ptrdiff_t>(at),
+                       {pickKind(rng), pickLength(rng)});
+    } else if (edit == 1) {
+        const std::size_t step = rng() % 5;  // -2 to +2
+        std::size_t& length = records[at].length;
+        length = rng() % 2 == 0 ? pickLength(rng) : length + step < 2 ? 0 : length + step - 2;
+    } else if (edit == 2) {
+        records[at].kind = pickKind(rng);
+    } else if (edit == 3) {
+        // The stretch ends one before, on or one after a multiple of 2^4..2^12.
+        std::size_t start = 0;
+        for (std::size_t k = 0; k < at; ++k) {
+            start += records[k].kind == 7 ? 0 : records[k].length;
+        }
+        const std::size_t power = std::size_t{16} << (rng() % 9);
+        const std::size_t end = (start / power + 1 + rng() % 2) * power + rng() % 3 - 1;
+        records[at].length = end - start;
+    } else if (edit == 4) {
+        records.erase(records.begin() + static_cast<std::ptrdiff_t>(at));
+    } else if (edit == 5 && records.size() < maxRecords) {
+        records.insert(records.begin() + static_cast<std::ptrdiff_t>(at), records[at]);
+    } else {
+        std::swap(records[at], records[rng() % records.size()]);
+    }
+    std::size_t n = 1;
+    for (const Record& r : records) {
+        if (n + 2 > maxSize) {
+            break;
+        }
+        const std::size_t length = std::min<std::size_t>(r.length, 4095);
+        const bool isShort = length < 256;
+        data[n++] = static_cast<std::uint8_t>(r.kind + 8 * (isShort ? 0 : 16 + length / 256));
+        data[n++] = static_cast<std::uint8_t>(length % 256);
+    }
+    return n;
+}
+
+}  // namespace
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
+                                               std::size_t maxSize, unsigned int seed)
+{
+    return mutateStretches(data, size, maxSize, seed);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto* end = static_cast<const std::uint8_t*>(std::memchr(data, 0, size));
-    const std::size_t length = end == nullptr ? size : static_cast<std::size_t>(end - data);
-    const std::string input(reinterpret_cast<const char*>(data), length);
-    const std::string expected = model(input);
+    const Input in = decode(data, size);
+    const std::string& text = in.text;
+    const std::string& input = in.str;
+    const std::size_t length = input.size();
+    const std::string expected = collapseModel(input);
 
-    // Behind the terminator stand guard bytes taken from the rest of the
-    // input, so that they vary too.
+    // Behind the terminator stand the guard bytes, so that they vary too.
     std::vector<unsigned char> original(1 + length + 1 + guardBytes, sentinel);
-    std::memcpy(&original[1], data, length);
+    std::memcpy(&original[1], input.data(), length);
     original[1 + length] = '\0';
-    for (std::size_t k = 0; k < guardBytes && length + 1 + k < size; ++k) {
-        original[2 + length + k] = data[length + 1 + k];
-    }
+    std::memcpy(&original[2 + length], in.guard.data(), std::min(in.guard.size(), guardBytes));
 
+    const std::string whole = collapseModel(text);
+    const std::string lines = collapseLinesModel(text);
     for (const Routine& routine : allRoutines) {
-        check(routine.name, routine.delSpace, input, expected, original);
+        checkString(routine.name, routine.delSpace, input, expected, original);
     }
 #ifdef DELSPACE_HAVE_HWY
-    // delSpace3 once more on each SIMD target that this CPU supports, not
-    // only on the best.
+    // Once more on each SIMD target that this CPU supports, not only on the
+    // best: delSpace3, and the sized forms, which may dispatch too.
     for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
         hwy::SetSupportedTargetsForTest(target);
-        check(hwy::TargetName(target), delSpace3, input, expected, original);
+        const char* name = hwy::TargetName(target);
+        checkString(name, delSpace3, input, expected, original);
+        checkBuffer(name, text, whole);
+        checkStream(name, in, 0, whole);
+        checkStream(name, in, 1, lines);
     }
     hwy::SetSupportedTargetsForTest(0);
+#else
+    checkBuffer("delSpaceBuffer", text, whole);
+    checkStream("stream", in, 0, whole);
+    checkStream("stream", in, 1, lines);
 #endif
     return 0;
 }

@@ -88,10 +88,19 @@ void expectCollapses(delSpaceFn delSpace, const Case& c)
     EXPECT_EQ(std::string(exact.get()), c.expected);
 }
 
+void expectCases(delSpaceFn delSpace, const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE("input [" + c.input.substr(0, 60) + "] of " + std::to_string(c.input.size()) +
+                     " bytes");
+        expectCollapses(delSpace, c);
+        if (testing::Test::HasFailure()) {
+            return;
+        }
+    }
+}
+
 void expectContract(delSpaceFn delSpace)
 {
-    for (const Case& c : contractCases()) {
-        SCOPED_TRACE("input [" + c.input.substr(0, 60) + "]");
-        expectCollapses(delSpace, c);
-    }
+    expectCases(delSpace, contractCases());
 }

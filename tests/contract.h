@@ -17,7 +17,10 @@ std::vector<Case> contractCases();
 // Runs delSpace on the case and checks the result and every byte around it.
 void expectCollapses(delSpaceFn delSpace, const Case& c);
 
-// expectCollapses for every case of contractCases().
+// expectCollapses for every case, up to the first that fails.
+void expectCases(delSpaceFn delSpace, const std::vector<Case>& cases);
+
+// expectCases for contractCases().
 void expectContract(delSpaceFn delSpace);
 
 #endif

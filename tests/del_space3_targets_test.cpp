@@ -2,6 +2,8 @@
 // Highway's test helpers run each test once per target.
 #include "contract.h"
 #include "del_space/del_space.h"
+#include "sized_forms.h"
+#include "stretch_cases.h"
 
 #include <hwy/tests/hwy_gtest.h>
 
@@ -16,6 +18,32 @@ HWY_TARGET_INSTANTIATE_TEST_SUITE_P(DelSpace3Targets);
 TEST_P(DelSpace3Targets, KeepsTheContract)
 {
     expectContract(delSpace3);
+}
+
+TEST_P(DelSpace3Targets, KeepsTheContractOnStretches)
+{
+    expectCases(delSpace3, stretchCases(false));
+}
+
+// The sized forms on each target. Highway fails a per-target test that never
+// dispatches; delSpace3's table on the same target keeps these honest where a
+// sized form is built without Highway.
+TEST_P(DelSpace3Targets, BufferKeepsTheContract)
+{
+    expectContract(delSpace3);
+    expectBufferContract();
+}
+
+TEST_P(DelSpace3Targets, WholeStreamSplitAnywhereEqualsTheWhole)
+{
+    expectContract(delSpace3);
+    expectStreamContract(0);
+}
+
+TEST_P(DelSpace3Targets, StreamPerLineSplitAnywhereEqualsTheWhole)
+{
+    expectContract(delSpace3);
+    expectStreamContract(1);
 }
 
 // Every length across several vectors, at several densities of spaces, so

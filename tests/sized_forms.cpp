@@ -1,0 +1,247 @@
+#include "sized_forms.h"
+
+#include "collapse_model.h"
+#include "del_space/del_space.h"
+#include "stretch_cases.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr std::size_t guardBytes = 16;
+constexpr std::size_t hold = DELSPACE_STREAM_HOLD;
+
+std::string shown(const std::string& text)
+{
+    std::string out;
+    for (const char c : text.substr(0, 60)) {
+        out += c == '\0' ? "\\0"s : c == '\r' ? "\\r"s : c == '\n' ? "\\n"s : std::string(1, c);
+    }
+    return "input [" + out + "] of " + std::to_string(text.size()) + " bytes";
+}
+
+// Piece lengths summing to size: many empty and 1-byte pieces, short ones and
+// some long enough for whole vectors and 4 KiB pieces.
+std::vector<std::size_t> randomPieces(std::size_t size, std::mt19937& rng)
+{
+    std::vector<std::size_t> pieces;
+    std::size_t left = size;
+    while (left > 0) {
+        const unsigned pick = rng() % 10;
+        std::size_t n = pick < 2   ? 0
+                        : pick < 4 ? 1
+                        : pick < 5 ? 2
+                        : pick < 8 ? rng() % 70
+                                   : rng() % 9000;
+        n = std::min(n, left);
+        pieces.push_back(n);
+        left -= n;
+    }
+    if (rng() % 2 == 0) {
+        pieces.push_back(0);  // an empty piece at the end too
+    }
+    return pieces;
+}
+
+// The input in one piece and in two random splits, one of them in exact
+// blocks; with everySplit, split in two at every point too, and short ones in
+// three at every pair of points.
+void expectStreamSplits(const std::string& input, int perLine, bool everySplit, std::mt19937& rng)
+{
+    const std::string expected = perLine != 0 ? collapseLinesModel(input) : collapseModel(input);
+    const std::size_t n = input.size();
+    expectStreamCollapses(input, expected, {n}, perLine, false);
+    expectStreamCollapses(input, expected, randomPieces(n, rng), perLine, false);
+    expectStreamCollapses(input, expected, randomPieces(n, rng), perLine, true);
+    if (!everySplit) {
+        return;
+    }
+    for (std::size_t a = 0; a <= n; ++a) {
+        expectStreamCollapses(input, expected, {a, n - a}, perLine, a % 2 == 0);
+        if (n <= 12) {
+            for (std::size_t b = a; b <= n; ++b) {
+                expectStreamCollapses(input, expected, {a, b - a, n - b}, perLine, b % 2 == 0);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<Case> nulCases()
+{
+    std::vector<Case> cases = {
+        {"  a   b\0  c   d  "s, "a b\0 c d"s},
+        {"\0"s, "\0"s},
+        {" \0 "s, "\0"s},
+        {"\0  \0"s, "\0 \0"s},
+        {"a\0 \0b"s, "a\0 \0b"s},
+        {std::string(100, '\0'), std::string(100, '\0')},
+    };
+    for (const std::size_t n : {15, 16, 17, 63, 64, 65, 255, 256, 257, 4095, 4096, 4097}) {
+        cases.push_back({std::string(n, ' ') + '\0' + std::string(n, ' ') + "\0x"s, "\0 \0x"s});
+        cases.push_back({std::string(n, 'a') + '\0' + "  b", std::string(n, 'a') + '\0' + " b"});
+    }
+    return cases;
+}
+
+void expectBufferCollapses(const Case& c)
+{
+    const std::size_t size = c.input.size();
+    std::vector<char> buffer(1 + size + guardBytes, '#');
+    buffer[0] = '!';
+    std::copy(c.input.begin(), c.input.end(), buffer.begin() + 1);
+    const std::vector<char> original = buffer;
+
+    const std::size_t length = delSpaceBuffer(&buffer[1], size);
+
+    ASSERT_LE(length, size);
+    EXPECT_EQ(std::string(&buffer[1], length), c.expected);
+    EXPECT_EQ(buffer[0], '!') << "the byte before the buffer was written";
+    const std::size_t untouched = 1 + length;
+    EXPECT_TRUE(std::equal(buffer.begin() + untouched, buffer.end(), original.begin() + untouched))
+        << "bytes behind the result changed";
+
+    const std::unique_ptr<char[]> exact(new char[size]);
+    std::copy(c.input.begin(), c.input.end(), exact.get());
+    const std::size_t exactLength = delSpaceBuffer(exact.get(), size);
+    ASSERT_LE(exactLength, size);
+    EXPECT_EQ(std::string(exact.get(), exactLength), c.expected);
+}
+
+void expectStringCollapses(const Case& c)
+{
+    std::string text = c.input;
+    delSpaceString(text);
+    EXPECT_EQ(text, c.expected);
+}
+
+void expectStreamCollapses(const std::string& input, const std::string& expected,
+                           const std::vector<std::size_t>& pieces, int perLine, bool exact)
+{
+    // Built only for a failure's message.
+    const auto split = [&pieces, perLine] {
+        std::string text = perLine != 0 ? "per line, pieces" : "whole, pieces";
+        for (const std::size_t n : pieces) {
+            text += " " + std::to_string(n);
+        }
+        return text;
+    };
+    delSpaceStream state;
+    delSpaceStreamInit(&state, perLine);
+    std::string output;
+    std::size_t at = 0;
+    for (const std::size_t n : pieces) {
+        // Guard bytes, the headroom, the piece, guard bytes; or, exact, the
+        // headroom and the piece alone.
+        const std::size_t front = exact ? 0 : guardBytes;
+        const std::size_t blockSize = front + hold + n + front;
+        const std::unique_ptr<char[]> block(new char[blockSize]);
+        std::fill(block.get(), block.get() + blockSize, '#');
+        std::fill(block.get() + front, block.get() + front + hold, '^');
+        char* data = block.get() + front + hold;
+        std::copy(input.begin() + static_cast<std::ptrdiff_t>(at),
+                  input.begin() + static_cast<std::ptrdiff_t>(at + n), data);
+        at += n;
+
+        std::size_t size = n;
+        const char* out = delSpaceStreamChunk(&state, data, &size);
+
+        ASSERT_GE(out, data - hold) << "output begins before the headroom; " << split();
+        ASSERT_LE(out, data + n) << split();
+        ASSERT_LE(size, static_cast<std::size_t>(data + n - out))
+            << "output ends behind the piece; " << split();
+        output.append(out, size);
+        EXPECT_TRUE(std::all_of(block.get(), block.get() + front, [](char b) { return b == '#'; }))
+            << "a byte before the headroom was written; " << split();
+        EXPECT_TRUE(std::all_of(data + n, block.get() + blockSize, [](char b) { return b == '#'; }))
+            << "a byte behind the piece was written; " << split();
+    }
+    ASSERT_EQ(at, input.size());
+    char end[hold + guardBytes];
+    std::fill(std::begin(end), std::end(end), '#');
+    const std::size_t held = delSpaceStreamEnd(&state, end);
+    ASSERT_LE(held, hold) << split();
+    output.append(end, held);
+    EXPECT_TRUE(std::all_of(end + hold, std::end(end), [](char b) { return b == '#'; }))
+        << "the end wrote more than the headroom; " << split();
+    EXPECT_EQ(output, expected) << split();
+}
+
+std::vector<Case> lineExamples()
+{
+    return {
+        {"  foo   bar  \r\n", "foo bar\r\n"},
+        {"a \r b\n", "a \r b\n"},
+        {"a  \r", "a \r"},
+        {"a \r\r\n", "a \r\r\n"},
+        {" \n  \n", "\n\n"},
+        {"\r\n", "\r\n"},
+        {"  \r\n", "\r\n"},
+        {" \r \r\n", "\r\r\n"},
+        {"a   \r\nb", "a\r\nb"},
+        {"a \r\r", "a \r\r"},
+        {"a  \n  b  \r\n\r\n  c\r", "a\nb\r\n\r\nc\r"},
+        {"\n\n  x  \n", "\n\nx\n"},
+        {"x \r", "x \r"},
+        {"x \rz", "x \rz"},
+        {"\t \r\n\t", "\t\r\n\t"},
+    };
+}
+
+void expectBufferContract()
+{
+    std::vector<Case> cases = contractCases();
+    const std::vector<Case> nul = nulCases();
+    cases.insert(cases.end(), nul.begin(), nul.end());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(shown(c.input));
+        expectBufferCollapses(c);
+        expectStringCollapses(c);
+        if (testing::Test::HasFailure()) {
+            return;
+        }
+    }
+    for (const Case& c : stretchCases(true)) {
+        SCOPED_TRACE(shown(c.input));
+        expectBufferCollapses(c);
+        if (testing::Test::HasFailure()) {
+            return;
+        }
+    }
+}
+
+void expectStreamContract(int perLine)
+{
+    std::mt19937 rng(static_cast<unsigned>(perLine) + 5);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+    std::vector<Case> cases = contractCases();
+    for (const std::vector<Case>& more : {nulCases(), lineExamples(), lineCases()}) {
+        cases.insert(cases.end(), more.begin(), more.end());
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(shown(c.input));
+        expectStreamSplits(c.input, perLine, c.input.size() <= 64, rng);
+        if (testing::Test::HasFailure()) {
+            return;
+        }
+    }
+    // The stretch cases are many and long: one random split each, every
+    // other one in exact blocks.
+    bool exact = false;
+    for (const Case& c : stretchCases(true)) {
+        SCOPED_TRACE(shown(c.input));
+        const std::string expected = perLine != 0 ? collapseLinesModel(c.input) : c.expected;
+        expectStreamCollapses(c.input, expected, randomPieces(c.input.size(), rng), perLine, exact);
+        exact = !exact;
+        if (testing::Test::HasFailure()) {
+            return;
+        }
+    }
+}

@@ -1,0 +1,38 @@
+#ifndef DELSPACE_TESTS_SIZED_FORMS_H
+#define DELSPACE_TESTS_SIZED_FORMS_H
+
+#include "contract.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Cases with NUL bytes, which the sized forms keep as word bytes.
+std::vector<Case> nulCases();
+
+// Lines with their per-line results, written by hand.
+std::vector<Case> lineExamples();
+
+// delSpaceBuffer on c.input as size bytes with no terminator: checks the
+// result and that nothing behind it, in the buffer or past it, was written;
+// then once more on a heap block of exactly that size.
+void expectBufferCollapses(const Case& c);
+
+// delSpaceString on c.input, NUL bytes included.
+void expectStringCollapses(const Case& c);
+
+// Feeds input to a stream (perLine as for delSpaceStreamInit) in pieces of
+// the given lengths, each in a block of its own with the headroom in front,
+// and checks the joined output against expected, and that each piece's
+// output lies within its headroom and its bytes and nothing else is written.
+// exact: each block is just the headroom and the piece (for the sanitizers)
+// instead of being fenced by guard bytes.
+void expectStreamCollapses(const std::string& input, const std::string& expected,
+                           const std::vector<std::size_t>& pieces, int perLine, bool exact);
+
+// Every sized form on every table: the contract, the stretch cases, the NUL
+// cases and, for the stream, the line cases in both modes, split in many ways.
+void expectBufferContract();
+void expectStreamContract(int perLine);
+
+#endif
