@@ -11,7 +11,9 @@ import termios
 import time
 import unittest
 
-PROGRAM = sys.argv.pop(1)  # the program under test; the rest goes to unittest
+# The program under test, after the emulator that runs it, if any.
+PROGRAM = sys.argv[1:]
+del sys.argv[1:]
 
 LISTING = (
     b"Before:\t[Test    string    1]\n"
@@ -31,7 +33,7 @@ PROMPT = b"Press any key to continue . . . "
 class Redirected(unittest.TestCase):
     def run_program(self, stdin):
         started = time.monotonic()
-        done = subprocess.run([PROGRAM], stdin=stdin, capture_output=True, timeout=20)
+        done = subprocess.run(PROGRAM, stdin=stdin, capture_output=True, timeout=20)
         return done, time.monotonic() - started
 
     def test_listing_alone_with_input_from_dev_null(self):
@@ -43,7 +45,7 @@ class Redirected(unittest.TestCase):
                 self.assertEqual(done.returncode, 0)
 
     def test_closed_input(self):
-        done = subprocess.run([PROGRAM], stdin=subprocess.DEVNULL, capture_output=True,
+        done = subprocess.run(PROGRAM, stdin=subprocess.DEVNULL, capture_output=True,
                               timeout=20, preexec_fn=lambda: os.close(0))
         self.assertEqual(done.stdout, LISTING)
         self.assertEqual(done.returncode, 0)
@@ -73,7 +75,7 @@ class OnTerminal(unittest.TestCase):
                 fcntl.ioctl(self.secondary, termios.TIOCSCTTY, 0)
                 for fd in (0, 1, 2):
                     os.dup2(self.secondary, fd)
-                os.execv(PROGRAM, [PROGRAM])
+                os.execv(PROGRAM[0], PROGRAM)
             finally:
                 os._exit(127)
         self.pid = pid
