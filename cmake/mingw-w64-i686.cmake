@@ -13,7 +13,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # runtime is left as a DLL.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-find_program(WINE wine REQUIRED)
 # Tests run under Wine with a prefix of their own inside the build tree.
-set(CMAKE_CROSSCOMPILING_EMULATOR
-  env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all ${WINE})
+# Building needs no Wine; without it no test is added.
+find_program(WINE wine)
+if(WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+    env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all ${WINE})
+endif()

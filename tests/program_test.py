@@ -13,7 +13,9 @@ import termios
 import time
 import unittest
 
-PROGRAM = sys.argv.pop(1)  # the program under test; the rest goes to unittest
+# The program under test, after the emulator that runs it, if any.
+PROGRAM = sys.argv[1:]
+del sys.argv[1:]
 
 LISTING = (
     b"Before:\t[Test    string    1]\n"
@@ -36,7 +38,7 @@ JOB_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM,
 class Redirected(unittest.TestCase):
     def run_program(self, stdin):
         started = time.monotonic()
-        done = subprocess.run([PROGRAM], stdin=stdin, capture_output=True, timeout=20)
+        done = subprocess.run(PROGRAM, stdin=stdin, capture_output=True, timeout=20)
         return done, time.monotonic() - started
 
     def test_listing_alone_with_input_from_dev_null(self):
@@ -48,7 +50,7 @@ class Redirected(unittest.TestCase):
                 self.assertEqual(done.returncode, 0)
 
     def test_closed_input(self):
-        done = subprocess.run([PROGRAM], stdin=subprocess.DEVNULL, capture_output=True,
+        done = subprocess.run(PROGRAM, stdin=subprocess.DEVNULL, capture_output=True,
                               timeout=20, preexec_fn=lambda: os.close(0))
         self.assertEqual(done.stdout, LISTING)
         self.assertEqual(done.returncode, 0)
@@ -105,7 +107,7 @@ class OnTerminal(unittest.TestCase):
                 os.dup2(self.secondary, fd)
             if nonblocking:
                 fcntl.fcntl(0, fcntl.F_SETFL, fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK)
-            os.execv(PROGRAM, [PROGRAM])
+            os.execv(PROGRAM[0], PROGRAM)
         os.write(events, b"%d\n" % program)
         while True:
             # "f" continues the stopped job in the foreground, "b" in the background.
