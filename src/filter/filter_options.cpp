@@ -31,21 +31,22 @@ FilterOptions parseOptions(int argc, char** argv)
 
 void printUsage(std::FILE* to)
 {
-    std::fputs("Usage: collapse-spaces [--whole] [FILE]...\n"
-               "Collapses every run of spaces in each line of the FILEs to one space and\n"
-               "removes the spaces at the start and end of each line. Only the space byte\n"
-               "separates words; tabs, NULs and every other byte belong to words. A line\n"
-               "ends at LF, and a CR right before it stays with it.\n"
-               "\n"
-               "  --whole    collapse the input as one text: LF and CR are word bytes\n"
-               "  --help     print this help and exit\n"
-               "  --version  print the version and exit\n"
-               "\n"
-               "The FILEs are read in order as one stream and the result goes to standard\n"
-               "output. With no FILE, or where FILE is -, standard input is read.\n"
-               "Exit status: 0 if all went well, 1 if an input could not be read or the\n"
-               "output could not be written, 2 for an unknown option.\n",
-               to);
+    std::fputs(
+        "Usage: collapse-spaces [--whole] [FILE]...\n"
+        "Collapses every run of spaces in each line of the FILEs to one space and\n"
+        "removes the spaces at the start and end of each line. Only the space byte\n"
+        "separates words; tabs, NULs and every other byte belong to words. A line\n"
+        "ends at LF, and a CR right before it stays with it.\n"
+        "\n"
+        "  --whole    collapse the input as one text: LF and CR are word bytes\n"
+        "  --help     print this help and exit\n"
+        "  --version  print the version and exit\n"
+        "\n"
+        "The FILEs are read in order as one stream and the result goes to standard\n"
+        "output. With no FILE, or where FILE is -, standard input is read.\n"
+        "Exit status: 0 if all went well, 1 if an input could not be read or the\n"
+        "output could not be written, 2 for an unknown option.\n",
+        to);
 }
 
 void printVersion(std::FILE* to)
