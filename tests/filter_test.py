@@ -74,6 +74,9 @@ LONG_CASES = [
     ("space run longer than a read", b"a" + b" " * 600000 + b"\r" + b" " * 300000 + b"\nb"),
     ("long generated", generate(2, 200000)),
 ]
+if WINDOWS:  # each start of Wine takes a second: one input holds all cases
+    CASES = [("all cases", b"\n".join(text for _, text in CASES))]
+    LONG_CASES = [("all long cases", b"\n".join(text for _, text in LONG_CASES))]
 
 
 def run(program, args=(), **kwargs):
@@ -212,16 +215,21 @@ class SeveralInputs(unittest.TestCase):
         self.assertEqual(done.returncode, 1)
 
 
+def text(output):
+    """Messages are text: on Windows the C runtime ends their lines with CR LF."""
+    return output.replace(b"\r\n", b"\n") if WINDOWS else output
+
+
 class Options(unittest.TestCase):
     def test_help(self):
         done = run(PROGRAM, ["--help"])
-        self.assertTrue(done.stdout.startswith(b"Usage: collapse-spaces [--whole] [FILE]...\n"))
+        self.assertTrue(text(done.stdout).startswith(b"Usage: collapse-spaces [--whole] [FILE]...\n"))
         self.assertEqual(done.stderr, b"")
         self.assertEqual(done.returncode, 0)
 
     def test_version(self):
         done = run(PROGRAM, ["--version"])
-        self.assertRegex(done.stdout, rb"^collapse-spaces \d+\.\d+\.\d+\n\Z")
+        self.assertRegex(text(done.stdout), rb"^collapse-spaces \d+\.\d+\.\d+\n\Z")
         self.assertEqual(done.returncode, 0)
 
     def test_unknown_option(self):
