@@ -10,7 +10,7 @@
 
 // Tests build the program with tiny reads to reach every split of the stream.
 #ifndef COLLAPSE_SPACES_READ_SIZE
-#define COLLAPSE_SPACES_READ_SIZE (256 * 1024)
+#define COLLAPSE_SPACES_READ_SIZE 262144  // 256 KiB
 #endif
 
 namespace {
