@@ -10,7 +10,6 @@ import errno
 import hashlib
 import os
 import random
-import re
 import signal
 import subprocess
 import sys
@@ -23,6 +22,8 @@ import unittest
 PROGRAM, READING_1, READING_7 = (os.path.abspath(p) for p in (PROGRAM, READING_1, READING_7))
 del sys.argv[1:]
 WINDOWS = bool(EMULATOR)  # the .exe under Wine: no signals, /dev or permissions
+# Under Wine every start takes long: 7 bytes a read stands for the tiny reads.
+EVERY_READ_SIZE = [PROGRAM, READING_7] if WINDOWS else [PROGRAM, READING_1, READING_7]
 MIB = 1 << 20
 
 
@@ -97,8 +98,7 @@ class AgainstTheModel(unittest.TestCase):
         self.assertEqual(done.returncode, 0)
 
     def test_cases_through_every_read_size(self):
-        programs = [PROGRAM, READING_7] if WINDOWS else [PROGRAM, READING_1, READING_7]
-        for program in programs:
+        for program in EVERY_READ_SIZE:
             for name, text in CASES:
                 for whole in (False, True):
                     with self.subTest(program=os.path.basename(program), case=name, whole=whole):
@@ -158,8 +158,7 @@ class SeveralInputs(unittest.TestCase):
     def test_split_anywhere_with_standard_input_among_files(self):
         rng = random.Random(4)
         text = generate(5, 3000)
-        programs = [PROGRAM, READING_7] if WINDOWS else [PROGRAM, READING_1, READING_7]
-        for program in programs:
+        for program in EVERY_READ_SIZE:
             for whole in (False, True):
                 cuts = sorted(rng.sample(range(len(text)), 4))
                 parts = [text[a:b] for a, b in zip([0] + cuts, cuts + [len(text)])]
