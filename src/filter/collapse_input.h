@@ -1,0 +1,19 @@
+#ifndef DELSPACE_COLLAPSE_INPUT_H
+#define DELSPACE_COLLAPSE_INPUT_H
+
+#include "del_space/del_space.h"
+
+#include <cstddef>
+
+enum CollapseResult { collapseDone, collapseReadFailed, collapseWriteFailed };
+
+// Reads fd to its end, piece by piece into buffer[0, capacity), collapses each
+// piece into the stream and writes what is final to the descriptor out. The
+// DELSPACE_STREAM_HOLD bytes before buffer must be writable: the bytes that the
+// stream held back from the piece before are written there. Memory stays the
+// buffer's however long a line or a run of spaces is. On a failure errno says
+// why; what was read before it has been written.
+CollapseResult collapseInput(delSpaceStream* stream, int fd, char* buffer, std::size_t capacity,
+                             int out);
+
+#endif

@@ -1,0 +1,25 @@
+#ifndef DELSPACE_FILTER_IO_H
+#define DELSPACE_FILTER_IO_H
+
+#include <cstddef>
+
+// Input and output on plain descriptors, the same on POSIX and on Windows
+// (there through the C runtime's low-level calls, in binary mode). A call cut
+// short by a signal is made again; failures leave errno set.
+
+// Opens a file for reading; returns its descriptor, or -1.
+int openInput(const char* name);
+
+void closeInput(int fd);
+
+// Reads up to capacity bytes; returns how many, 0 at the end, -1 on failure.
+std::ptrdiff_t readSome(int fd, char* data, std::size_t capacity);
+
+// Writes all size bytes however many calls that takes; returns 0, or -1.
+int writeAll(int fd, const char* data, std::size_t size);
+
+// Standard input and output pass every byte unchanged: on Windows no CR is
+// added before LF or dropped before it, and no ^Z ends the input.
+void setBinaryMode();
+
+#endif
