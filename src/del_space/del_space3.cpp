@@ -66,6 +66,24 @@ constexpr std::array<std::uint64_t, 256> makeShuffleTable(unsigned offset)
 constexpr std::array<std::uint64_t, 256> lowHalfTable = makeShuffleTable(0);
 constexpr std::array<std::uint64_t, 256> highHalfTable = makeShuffleTable(8);
 
+// For every count k of kept bytes in the low half of a block packed with the
+// tables above: the byte shuffle that leaves those k bytes where they are and
+// moves the high half's kept bytes right behind them.
+using Shuffle16 = std::array<std::uint8_t, 16>;
+
+constexpr std::array<Shuffle16, 9> makeJoinTable()
+{
+    std::array<Shuffle16, 9> table{};
+    for (unsigned k = 0; k <= 8; ++k) {
+        for (unsigned p = 0; p < 16; ++p) {
+            table[k][p] = static_cast<std::uint8_t>(p < k ? p : p < k + 8 ? 8 + p - k : 0x80);
+        }
+    }
+    return table;
+}
+
+alignas(16) constexpr std::array<Shuffle16, 9> joinTable = makeJoinTable();
+
 }  // namespace delspace
 #endif  // DELSPACE_DEL_SPACE3_ONCE
 
@@ -165,6 +183,56 @@ HWY_INLINE void packUnit(D d, std::uint8_t* s, std::size_t i, std::size_t& j, st
     j += count;
 }
 
+#elif HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3
+
+// The first count bytes of a block, and no more.
+HWY_INLINE void storeSome(__m128i block, std::size_t count, std::uint8_t* to)
+{
+    std::uint8_t bytes[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), block);
+    std::memcpy(to, bytes, count);
+}
+
+// No native byte compress, 32 bytes at a time: one byte shuffle packs the
+// four 8-byte quarters through their tables, a second joins each 16-byte
+// lane's halves (the shuffles work within a lane), and the two lanes are
+// stored one behind the other at the write position, which then advances by
+// the kept bytes only. A store at j <= i + b reaches no further than the end
+// of the bytes at b, which are already loaded, so nothing is overwritten
+// before it is read.
+HWY_INLINE void packUnit(D /*d*/, std::uint8_t* s, std::size_t i, std::size_t& j,
+                         std::uint64_t keep, bool whole)
+{
+    for (std::size_t b = 0; b < unit; b += 32) {
+        const unsigned k0 = (keep >> b) & 0xFFFF;
+        const unsigned k1 = (keep >> (b + 16)) & 0xFFFF;
+        const __m256i index = _mm256_set_epi64x(static_cast<long long>(highHalfTable[k1 >> 8]),
+                                                static_cast<long long>(lowHalfTable[k1 & 0xFF]),
+                                                static_cast<long long>(highHalfTable[k0 >> 8]),
+                                                static_cast<long long>(lowHalfTable[k0 & 0xFF]));
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + b));
+        const __m256i join = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_load_si128(
+                reinterpret_cast<const __m128i*>(joinTable[hwy::PopCount(k0 & 0xFF)].data()))),
+            _mm_load_si128(
+                reinterpret_cast<const __m128i*>(joinTable[hwy::PopCount(k1 & 0xFF)].data())),
+            1);
+        const __m256i joined = _mm256_shuffle_epi8(_mm256_shuffle_epi8(bytes, index), join);
+        const std::size_t count0 = hwy::PopCount(k0);
+        const std::size_t count1 = hwy::PopCount(k1);
+        const __m128i lane0 = _mm256_castsi256_si128(joined);
+        const __m128i lane1 = _mm256_extracti128_si256(joined, 1);
+        if (whole) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(s + j), lane0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(s + j + count0), lane1);
+        } else {
+            storeSome(lane0, count0, s + j);
+            storeSome(lane1, count1, s + j + count0);
+        }
+        j += count0 + count1;
+    }
+}
+
 #else
 
 // The first count bytes of a block, and no more.
@@ -176,12 +244,12 @@ HWY_NOINLINE void storeSome(hn::Vec<hn::Full128<std::uint8_t>> block, std::size_
     std::memcpy(to, bytes, count);
 }
 
-// No native byte compress: each 16-byte block of the unit is packed with
-// one byte shuffle whose index packs each 8-byte half through its table, and
-// the two halves are stored one behind the other at the write position, which
-// then advances by the kept bytes only. A store at j <= i + b reaches no
-// further than the end of block b, which is already loaded, so every block is
-// read before it is overwritten.
+// No native byte compress: each 16-byte block of the unit is packed with two
+// byte shuffles, one that packs each 8-byte half through its table and one
+// that joins the halves, and stored at the write position, which then
+// advances by the kept bytes only. A store at j <= i + b reaches no further
+// than the end of block b, which is already loaded, so every block is read
+// before it is overwritten.
 HWY_INLINE void packUnit(D /*d*/, std::uint8_t* s, std::size_t i, std::size_t& j,
                          std::uint64_t keep, bool whole)
 {
@@ -192,21 +260,17 @@ HWY_INLINE void packUnit(D /*d*/, std::uint8_t* s, std::size_t i, std::size_t& j
         const unsigned hi = (keep >> (b + 8)) & 0xFF;
         const auto index =
             hn::InterleaveLower(hn::Set(d64, lowHalfTable[lo]), hn::Set(d64, highHalfTable[hi]));
-        const auto packed = hn::BitCast(
-            d64, hn::TableLookupBytesOr0(hn::LoadU(d16, s + i + b), hn::BitCast(d16, index)));
+        const auto packed =
+            hn::TableLookupBytesOr0(hn::LoadU(d16, s + i + b), hn::BitCast(d16, index));
         const std::size_t low = hwy::PopCount(lo);
-        const std::size_t high = hwy::PopCount(hi);
-        const std::uint64_t lowBytes = hn::GetLane(packed);
-        const std::uint64_t highBytes =
-            hn::GetLane(hn::UpperHalf(hn::Half<decltype(d64)>(), packed));
+        const auto joined = hn::TableLookupBytesOr0(packed, hn::Load(d16, joinTable[low].data()));
+        const std::size_t count = low + hwy::PopCount(hi);
         if (whole) {
-            std::memcpy(s + j, &lowBytes, 8);
-            std::memcpy(s + j + low, &highBytes, 8);
+            hn::StoreU(joined, d16, s + j);
         } else {
-            std::memcpy(s + j, &lowBytes, low);
-            std::memcpy(s + j + low, &highBytes, high);
+            storeSome(joined, count, s + j);
         }
-        j += low + high;
+        j += count;
     }
 }
 
@@ -228,30 +292,30 @@ HWY_INLINE void keepWhole(D d, std::uint8_t* s, std::size_t i, std::size_t& j, s
 }
 
 // Four units at i with no space at all, or (after a space) of spaces only,
-// go in one step: kept whole or skipped. Returns whether they did.
+// go in one step: kept whole or skipped. Returns whether they did. Works on
+// the units' bits rather than on masks combined across vectors, which not
+// every target's capped vectors keep right.
 HWY_INLINE bool passFourUnits(D d, std::uint8_t* s, std::size_t n, std::size_t& i, std::size_t& j,
                               std::uint64_t& prevSpace)
 {
     constexpr std::size_t span = 4 * unit;
-    const std::size_t lanes = hn::Lanes(d);
     if (i + span > n) {
         return false;
     }
-    const auto space = hn::Set(d, ' ');
-    auto anySpace = hn::Eq(hn::LoadU(d, s + i), space);
-    auto allSpace = anySpace;
-    for (std::size_t k = lanes; k < span; k += lanes) {
-        const auto spaces = hn::Eq(hn::LoadU(d, s + i + k), space);
-        anySpace = hn::Or(anySpace, spaces);
-        allSpace = hn::And(allSpace, spaces);
+    std::uint64_t any = 0;
+    std::uint64_t all = ~std::uint64_t{0};
+    for (std::size_t k = 0; k < span; k += unit) {
+        const std::uint64_t spaces = unitBits(d, s + i + k, ' ');
+        any |= spaces;
+        all &= spaces;
     }
-    if (hn::AllFalse(d, anySpace)) {
+    if (any == 0) {
         keepWhole(d, s, i, j, span);
         i += span;
         prevSpace = 0;
         return true;
     }
-    if (prevSpace != 0 && hn::AllTrue(d, allSpace)) {
+    if (prevSpace != 0 && all == ~std::uint64_t{0}) {
         i += span;
         return true;
     }
@@ -531,10 +595,8 @@ std::size_t WithoutTrailingSpaces(const char* data, std::size_t size)
 {
     const D d;
     const auto* s = reinterpret_cast<const std::uint8_t*>(data);
-    const std::size_t lanes = hn::Lanes(d);
-    const auto space = hn::Set(d, ' ');
-    while (size >= lanes && hn::AllTrue(d, hn::Eq(hn::LoadU(d, s + size - lanes), space))) {
-        size -= lanes;
+    while (size >= unit && unitBits(d, s + size - unit, ' ') == ~std::uint64_t{0}) {
+        size -= unit;
     }
     while (size > 0 && data[size - 1] == ' ') {
         --size;
