@@ -48,12 +48,16 @@ DELSPACE_API void delSpace1(char* str);
 DELSPACE_API void delSpace2(char* str);
 
 /* Keeps every byte but a space that follows a space (the start counts as a
- * space), compacting the kept bytes towards the start many at a time with
- * SIMD, then drops a trailing space. It finds the end of each 4 KiB piece
- * before it loads a vector there, so no load reaches past the terminator, and
- * it stores only bytes of the result. O(n) time, one pass, no memory. The
- * best SIMD target of the CPU is chosen at run time (Highway); builds without
- * Highway run the same technique a byte at a time. */
+ * space), compacting the kept bytes towards the start 64 at a time with SIMD,
+ * then drops a trailing space. The best SIMD target of the CPU is chosen at
+ * run time (Highway); builds without Highway run the same technique a byte at
+ * a time. Where AVX-512 has a byte compress, the terminator is found in the
+ * same compare, 256 bytes at a time within an aligned block, so no load
+ * reaches into a page behind the terminator; elsewhere memchr finds the end of
+ * each 4 KiB piece before a vector is loaded there. Bytes behind the result
+ * are never stored to, even transiently: a whole-vector store is made only
+ * where later output is known to cover its junk. O(n) time, one pass, no
+ * memory. */
 DELSPACE_API void delSpace3(char* str);
 
 /* delSpace3's technique on size bytes that need no terminator: every byte but
