@@ -497,10 +497,26 @@ HWY_INLINE bool loadGroup(D d, const std::uint8_t* p, Group& g)
     return hn::AllFalse(d, hn::Eq(least, hn::Zero(d)));
 }
 
-HWY_INLINE void planGroup(D d, Group& g, hn::Vec<D>& before)
+HWY_INLINE void planGroup(D d, Group& g, std::size_t keptBefore, hn::Vec<D>& before)
 {
     const auto space = hn::Set(d, ' ');
     const auto index = hn::Load(d, byteBefore.data());
+    // After a group that dropped nothing, one test of the least byte XOR
+    // space finds a group without any space, common in long words and
+    // binary data, which then needs no masks. Elsewhere the test would cost
+    // more than it saves.
+    g.kept = 4 * unit;
+    if (keptBefore == 4 * unit) {
+        const auto least = hn::Min(hn::Min(hn::Xor(g.bytes[0], space), hn::Xor(g.bytes[1], space)),
+                                   hn::Min(hn::Xor(g.bytes[2], space), hn::Xor(g.bytes[3], space)));
+        if (hn::AllFalse(d, hn::Eq(least, hn::Zero(d)))) {
+            for (std::uint64_t& drop : g.drop) {
+                drop = 0;
+            }
+            before = g.bytes[3];
+            return;
+        }
+    }
     g.kept = 0;
     for (std::size_t u = 0; u < 4; ++u) {
         const __mmask64 drop = _mm512_mask_cmpeq_epi8_mask(
@@ -523,6 +539,9 @@ HWY_INLINE void storeGroup(D d, std::uint8_t* s, std::size_t i, std::size_t& j, 
         if (g.drop[u] == 0 && j == i + u * unit) {
             j += unit;  // nothing dropped yet: the bytes stay where they are
             continue;
+        }
+        if (count == 0) {
+            continue;  // spaces after a space only: nothing to store
         }
         hn::Mask<D> keep;
         keep.raw = _cvtu64_mask64(~g.drop[u]);
@@ -562,15 +581,26 @@ void DelSpace3(char* str)
         return;
     }
     auto before = prevSpace != 0 ? hn::Set(d, ' ') : hn::Zero(d);
-    planGroup(d, current, before);
+    planGroup(d, current, 0, before);
+    // Two groups take turns, so that neither is copied and both can stay in
+    // registers.
     Group next;
-    while (loadGroup(d, s + i + span, next)) {
-        planGroup(d, next, before);
+    for (;;) {
+        if (!loadGroup(d, s + i + span, next)) {
+            storeGroup(d, s, i, j, current, false);
+            break;
+        }
+        planGroup(d, next, current.kept, before);
         storeGroup(d, s, i, j, current, next.kept > unit + 1);
-        current = next;
+        i += span;
+        if (!loadGroup(d, s + i + span, current)) {
+            storeGroup(d, s, i, j, next, false);
+            break;
+        }
+        planGroup(d, current, next.kept, before);
+        storeGroup(d, s, i, j, next, current.kept > unit + 1);
         i += span;
     }
-    storeGroup(d, s, i, j, current, false);
     i += span;
     chunked(str, i, j, s[i - 1] == ' ' ? 1 : 0);
 }
