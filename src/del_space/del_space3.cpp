@@ -363,6 +363,11 @@ HWY_INLINE void wholeUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::
             before = prevSpace != 0 ? space : hn::Zero(d);
             continue;
         }
+        if (dropBits == 0 && j == i) {
+            j += unit;  // nothing dropped yet: the bytes stay where they are
+            i += unit;
+            continue;
+        }
         hn::Mask<D> keep;
         keep.raw = _knot_mask64(drop);
         const auto packed = hn::Compress(bytes, keep);
@@ -376,6 +381,28 @@ HWY_INLINE void wholeUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::
         i += unit;
     }
     prevSpace = _cvtmask64_u64(hn::Eq(before, space).raw) >> (unit - 1);
+}
+
+// The whole-text rule on the last bytes s[i, n), fewer than a unit: one
+// masked load, which reads none of the bytes behind n, and one store of just
+// the kept bytes, instead of a byte loop.
+HWY_INLINE std::size_t tailBytes(std::uint8_t* s, std::size_t i, std::size_t n, std::size_t j,
+                                 std::uint64_t prevSpace)
+{
+    const D d;
+    const auto space = hn::Set(d, ' ');
+    const auto present = hn::FirstN(d, n - i);
+    const auto bytes = hn::MaskedLoad(present, d, s + i);
+    const auto before = prevSpace != 0 ? space : hn::Zero(d);
+    const __mmask64 drop = _mm512_mask_cmpeq_epi8_mask(
+        hn::Eq(bytes, space).raw,
+        _mm512_permutex2var_epi8(bytes.raw, hn::Load(d, byteBefore.data()).raw, before.raw),
+        space.raw);
+    hn::Mask<D> keep;
+    keep.raw = _kandn_mask64(drop, present.raw);
+    const std::size_t count = hwy::PopCount(_cvtmask64_u64(keep.raw));
+    hn::BlendedStore(hn::Compress(bytes, keep), hn::FirstN(d, count), d, s + j);
+    return j + count;
 }
 
 #else
@@ -406,6 +433,13 @@ HWY_INLINE void wholeUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::
         packUnit(d, s, i, j, keep, i < wholeBelow);
         i += unit;
     }
+}
+
+// The whole-text rule on the last bytes s[i, n), fewer than a unit.
+HWY_INLINE std::size_t tailBytes(std::uint8_t* s, std::size_t i, std::size_t n, std::size_t j,
+                                 std::uint64_t prevSpace)
+{
+    return keepSized(reinterpret_cast<char*>(s), i, n, j, prevSpace != 0);
 }
 
 #endif
@@ -470,10 +504,10 @@ HWY_INLINE void chunked(char* str, std::size_t i, std::size_t j, std::uint64_t p
             terminator == nullptr ? i + chunk : static_cast<const std::uint8_t*>(terminator) - s;
         wholeUnits(s, end, i, j, prevSpace);
         if (terminator != nullptr) {
-            break;
+            terminateAt(str, tailBytes(s, i, end, j, prevSpace));
+            return;
         }
     }
-    terminateAt(str, keepLoop(str, i, j, prevSpace != 0));
 }
 
 #if HWY_TARGET == HWY_AVX3_DL && !DELSPACE_ASAN
@@ -618,7 +652,7 @@ std::size_t CompactWhole(char* data, std::size_t i, std::size_t j, std::size_t n
 {
     std::uint64_t prev = prevSpace ? 1 : 0;
     wholeUnits(reinterpret_cast<std::uint8_t*>(data), n, i, j, prev);
-    return keepSized(data, i, n, j, prev != 0);
+    return tailBytes(reinterpret_cast<std::uint8_t*>(data), i, n, j, prev);
 }
 
 std::size_t WithoutTrailingSpaces(const char* data, std::size_t size)
