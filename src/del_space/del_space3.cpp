@@ -589,6 +589,23 @@ HWY_INLINE void storeGroup(D d, std::uint8_t* s, std::size_t i, std::size_t& j, 
     }
 }
 
+// Loads the group behind a into b and plans it, then stores a, whole
+// vectors where b keeps enough to cover their junk. Once b holds the
+// terminator, a's kept bytes alone are stored and it returns false.
+HWY_INLINE bool advance(D d, std::uint8_t* s, std::size_t& i, std::size_t& j, Group& a, Group& b,
+                        hn::Vec<D>& before)
+{
+    constexpr std::size_t span = 4 * unit;
+    if (!loadGroup(d, s + i + span, b)) {
+        storeGroup(d, s, i, j, a, false);
+        return false;
+    }
+    planGroup(d, b, a.kept, before);
+    storeGroup(d, s, i, j, a, b.kept > unit + 1);
+    i += span;
+    return true;
+}
+
 // Finds the terminator in the compare itself, a group at a time, instead of
 // in a memchr pass of its own. The bytes before the first group boundary,
 // and the group that holds the terminator, go the chunked way.
@@ -616,24 +633,10 @@ void DelSpace3(char* str)
     }
     auto before = prevSpace != 0 ? hn::Set(d, ' ') : hn::Zero(d);
     planGroup(d, current, 0, before);
-    // Two groups take turns, so that neither is copied and both can stay in
-    // registers.
+    // Two groups take turns, so that neither is copied.
     Group next;
-    for (;;) {
-        if (!loadGroup(d, s + i + span, next)) {
-            storeGroup(d, s, i, j, current, false);
-            break;
-        }
-        planGroup(d, next, current.kept, before);
-        storeGroup(d, s, i, j, current, next.kept > unit + 1);
-        i += span;
-        if (!loadGroup(d, s + i + span, current)) {
-            storeGroup(d, s, i, j, next, false);
-            break;
-        }
-        planGroup(d, current, next.kept, before);
-        storeGroup(d, s, i, j, next, current.kept > unit + 1);
-        i += span;
+    while (advance(d, s, i, j, current, next, before) &&
+           advance(d, s, i, j, next, current, before)) {
     }
     i += span;
     chunked(str, i, j, s[i - 1] == ' ' ? 1 : 0);
@@ -662,10 +665,7 @@ std::size_t WithoutTrailingSpaces(const char* data, std::size_t size)
     while (size >= unit && unitBits(d, s + size - unit, ' ') == ~std::uint64_t{0}) {
         size -= unit;
     }
-    while (size > 0 && data[size - 1] == ' ') {
-        --size;
-    }
-    return size;
+    return trimSpaces(data, size);
 }
 
 std::size_t CompactLines(char* data, std::size_t* i, std::size_t j, std::size_t n,
@@ -699,10 +699,7 @@ std::size_t CompactWhole(char* data, std::size_t i, std::size_t j, std::size_t n
 
 std::size_t WithoutTrailingSpaces(const char* data, std::size_t size)
 {
-    while (size > 0 && data[size - 1] == ' ') {
-        --size;
-    }
-    return size;
+    return trimSpaces(data, size);
 }
 
 std::size_t CompactLines(char* /*data*/, std::size_t* /*i*/, std::size_t j, std::size_t /*n*/,

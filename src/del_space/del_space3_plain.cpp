@@ -20,10 +20,7 @@ std::size_t compactWhole(char* data, std::size_t i, std::size_t j, std::size_t n
 
 std::size_t withoutTrailingSpaces(const char* data, std::size_t size)
 {
-    while (size > 0 && data[size - 1] == ' ') {
-        --size;
-    }
-    return size;
+    return trimSpaces(data, size);
 }
 
 // No vectors: the stream's byte loop does all of it.

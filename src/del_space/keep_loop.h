@@ -34,6 +34,15 @@ inline std::size_t keepSized(char* data, std::size_t i, std::size_t n, std::size
     return j;
 }
 
+// size less the run of spaces that data[0, size) ends with.
+inline std::size_t trimSpaces(const char* data, std::size_t size)
+{
+    while (size > 0 && data[size - 1] == ' ') {
+        --size;
+    }
+    return size;
+}
+
 // The one space a trailing run leaves behind the last word goes.
 inline void terminateAt(char* str, std::size_t j)
 {
