@@ -589,6 +589,18 @@ HWY_INLINE void storeGroup(D d, std::uint8_t* s, std::size_t i, std::size_t& j, 
     }
 }
 
+// Whether the group at p holds neither a space nor the terminator.
+HWY_INLINE bool wordsOnly(D d, const std::uint8_t* p, hn::Vec<D> space)
+{
+    auto least = hn::Zero(d);
+    least = hn::Not(least);
+    for (std::size_t u = 0; u < 4; ++u) {
+        const auto bytes = hn::Load(d, p + u * unit);
+        least = hn::Min(least, hn::Min(bytes, hn::Xor(bytes, space)));
+    }
+    return hn::AllFalse(d, hn::Eq(least, hn::Zero(d)));
+}
+
 // Loads the group behind a into b and plans it, then stores a, whole
 // vectors where b keeps enough to cover their junk. Once b holds the
 // terminator, a's kept bytes alone are stored and it returns false.
@@ -626,6 +638,16 @@ void DelSpace3(char* str)
     j = CompactWhole(str, 0, 0, head, true);
     i = head;
     prevSpace = head == 0 || s[head - 1] == ' ' ? 1 : 0;  // never written: j <= head - 1 if dropped
+    // While nothing has been dropped, groups without a space or the
+    // terminator stay where they are: one test each, no masks, no stores.
+    if (j == i) {
+        const auto space = hn::Set(d, ' ');
+        while (wordsOnly(d, s + i, space)) {
+            i += span;
+            prevSpace = 0;
+        }
+        j = i;
+    }
     Group current;
     if (!loadGroup(d, s + i, current)) {
         chunked(str, i, j, prevSpace);
