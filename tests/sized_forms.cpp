@@ -73,6 +73,30 @@ void expectStreamSplits(const std::string& input, int perLine, bool everySplit, 
     }
 }
 
+// Long texts of many lines whose leading and trailing runs, and line ends
+// (LF, CR LF, a space or CR before them), fall on and beside every unit
+// boundary: long enough that most of each lies in whole vectors, where the
+// per-line rule is worked out from masks and not a byte at a time.
+std::vector<std::string> longLineTexts()
+{
+    const char* const ends[] = {"\n", "\r\n", " \r\n", "  \r\n", "\r\r\n", " \r x\n", " \n"};
+    std::vector<std::string> texts;
+    for (std::size_t shift = 0; shift < 4; ++shift) {
+        std::string text(shift, 'q');
+        std::size_t k = 0;
+        for (const std::size_t lead : {0, 1, 2, 31, 32, 33, 62, 63, 64, 65, 66, 127, 128, 129}) {
+            for (const std::size_t trail : {0, 1, 2, 63, 64, 65}) {
+                text += std::string(lead, ' ');
+                text += std::string(1 + k % 7, static_cast<char>('a' + k % 26)) + "  x";
+                text += std::string(trail, ' ');
+                text += ends[k++ % (sizeof ends / sizeof ends[0])];
+            }
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
 }  // namespace
 
 std::vector<Case> nulCases()
@@ -228,6 +252,17 @@ void expectStreamContract(int perLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(shown(c.input));
         expectStreamSplits(c.input, perLine, c.input.size() <= 64, rng);
+        if (testing::Test::HasFailure()) {
+            return;
+        }
+    }
+    // In one piece, and in two, so that the vectors see all but the end.
+    for (const std::string& text : longLineTexts()) {
+        SCOPED_TRACE(shown(text));
+        const std::string expected = perLine != 0 ? collapseLinesModel(text) : collapseModel(text);
+        expectStreamCollapses(text, expected, {text.size()}, perLine, false);
+        expectStreamCollapses(text, expected, {text.size() / 3, text.size() - text.size() / 3},
+                              perLine, true);
         if (testing::Test::HasFailure()) {
             return;
         }
