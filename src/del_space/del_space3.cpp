@@ -167,20 +167,49 @@ HWY_INLINE std::size_t wholeStoresBelow(D d, const std::uint8_t* s, std::size_t 
 // register and stored whole, or just its kept bytes near the end. No
 // compress straight to memory: on AMD's Zen 4 that form is microcoded and
 // many times slower than this.
+HWY_INLINE void storeKept(D d, hn::Vec<D> bytes, hn::Mask<D> keep, std::size_t count, bool whole,
+                          std::uint8_t* to)
+{
+    static_assert(hn::MaxLanes(D()) == unit, "one vector per unit");
+    const auto packed = hn::Compress(bytes, keep);
+    if (whole) {
+        hn::StoreU(packed, d, to);
+    } else {
+        hn::BlendedStore(packed, hn::FirstN(d, count), d, to);
+    }
+}
+
 HWY_INLINE void packUnit(D d, std::uint8_t* s, std::size_t i, std::size_t& j, std::uint64_t keep,
                          bool whole)
 {
-    static_assert(hn::MaxLanes(D()) == unit, "one vector per unit");
     hn::Mask<D> mask;
     mask.raw = _cvtu64_mask64(keep);
-    const auto packed = hn::Compress(hn::LoadU(d, s + i), mask);
     const std::size_t count = hwy::PopCount(keep);
-    if (whole) {
-        hn::StoreU(packed, d, s + j);
-    } else {
-        hn::BlendedStore(packed, hn::FirstN(d, count), d, s + j);
-    }
+    storeKept(d, hn::LoadU(d, s + i), mask, count, whole, s + j);
     j += count;
+}
+
+// For the byte shuffle that moves a unit up by one byte and fills byte 0 with
+// the last byte of the unit before: byte k of the result is byte k - 1 of the
+// text, so one masked compare finds the spaces that follow a space.
+alignas(64) constexpr std::array<std::uint8_t, unit> byteBefore = [] {
+    std::array<std::uint8_t, unit> index{};
+    index[0] = 2 * unit - 1;
+    for (std::size_t k = 1; k < unit; ++k) {
+        index[k] = static_cast<std::uint8_t>(k - 1);
+    }
+    return index;
+}();
+
+// The whole-text rule's drop mask of a unit, in a mask register: the spaces
+// whose byte before is a space, before's last byte standing before byte 0.
+HWY_INLINE __mmask64 dropMask(D d, hn::Vec<D> bytes, hn::Vec<D> before)
+{
+    const auto space = hn::Set(d, ' ');
+    return _mm512_mask_cmpeq_epi8_mask(
+        hn::Eq(bytes, space).raw,
+        _mm512_permutex2var_epi8(bytes.raw, hn::Load(d, byteBefore.data()).raw, before.raw),
+        space.raw);
 }
 
 #elif HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3
@@ -324,18 +353,6 @@ HWY_INLINE bool passFourUnits(D d, std::uint8_t* s, std::size_t n, std::size_t& 
 
 #if HWY_TARGET == HWY_AVX3_DL
 
-// For the byte shuffle that moves a unit up by one byte and fills byte 0 with
-// the last byte of the unit before: byte k of the result is byte k - 1 of the
-// text, so one masked compare finds the spaces that follow a space.
-alignas(64) constexpr std::array<std::uint8_t, unit> byteBefore = [] {
-    std::array<std::uint8_t, unit> index{};
-    index[0] = 2 * unit - 1;
-    for (std::size_t k = 1; k < unit; ++k) {
-        index[k] = static_cast<std::uint8_t>(k - 1);
-    }
-    return index;
-}();
-
 // The whole-text rule on the full units of s[i, n), with the masks kept in
 // mask registers: no round trip through general registers to build them,
 // which costs more here than the compress itself. Uniform units go as in the
@@ -346,13 +363,10 @@ HWY_INLINE void wholeUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::
     const D d;
     const std::size_t wholeBelow = wholeStoresBelow(d, s, i, n);
     const auto space = hn::Set(d, ' ');
-    const auto index = hn::Load(d, byteBefore.data());
     auto before = prevSpace != 0 ? space : hn::Zero(d);  // its last byte stands before s[i]
     while (i + unit <= n) {
         const auto bytes = hn::LoadU(d, s + i);
-        const auto spaces = hn::Eq(bytes, space);
-        const __mmask64 drop = _mm512_mask_cmpeq_epi8_mask(
-            spaces.raw, _mm512_permutex2var_epi8(bytes.raw, index.raw, before.raw), space.raw);
+        const __mmask64 drop = dropMask(d, bytes, before);
         before = bytes;
         const std::uint64_t dropBits = _cvtmask64_u64(drop);
         if (dropBits == ~std::uint64_t{0}) {
@@ -370,13 +384,8 @@ HWY_INLINE void wholeUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::
         }
         hn::Mask<D> keep;
         keep.raw = _knot_mask64(drop);
-        const auto packed = hn::Compress(bytes, keep);
         const std::size_t count = unit - hwy::PopCount(dropBits);
-        if (i < wholeBelow) {
-            hn::StoreU(packed, d, s + j);
-        } else {
-            hn::BlendedStore(packed, hn::FirstN(d, count), d, s + j);
-        }
+        storeKept(d, bytes, keep, count, i < wholeBelow, s + j);
         j += count;
         i += unit;
     }
@@ -393,15 +402,11 @@ HWY_INLINE std::size_t tailBytes(std::uint8_t* s, std::size_t i, std::size_t n, 
     const auto space = hn::Set(d, ' ');
     const auto present = hn::FirstN(d, n - i);
     const auto bytes = hn::MaskedLoad(present, d, s + i);
-    const auto before = prevSpace != 0 ? space : hn::Zero(d);
-    const __mmask64 drop = _mm512_mask_cmpeq_epi8_mask(
-        hn::Eq(bytes, space).raw,
-        _mm512_permutex2var_epi8(bytes.raw, hn::Load(d, byteBefore.data()).raw, before.raw),
-        space.raw);
+    const __mmask64 drop = dropMask(d, bytes, prevSpace != 0 ? space : hn::Zero(d));
     hn::Mask<D> keep;
     keep.raw = _kandn_mask64(drop, present.raw);
     const std::size_t count = hwy::PopCount(_cvtmask64_u64(keep.raw));
-    hn::BlendedStore(hn::Compress(bytes, keep), hn::FirstN(d, count), d, s + j);
+    storeKept(d, bytes, keep, count, false, s + j);
     return j + count;
 }
 
@@ -488,12 +493,17 @@ HWY_INLINE void lineUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::s
     }
 }
 
+std::size_t CompactWhole(char* data, std::size_t i, std::size_t j, std::size_t n, bool prevSpace)
+{
+    std::uint64_t prev = prevSpace ? 1 : 0;
+    wholeUnits(reinterpret_cast<std::uint8_t*>(data), n, i, j, prev);
+    return tailBytes(reinterpret_cast<std::uint8_t*>(data), i, n, j, prev);
+}
+
 // The string goes in chunks small enough to stay in the first-level cache:
 // memchr finds the chunk's end (it reads no further than the terminator),
 // then the units compact it. One pass from memory, no load past the
 // terminator.
-std::size_t CompactWhole(char* data, std::size_t i, std::size_t j, std::size_t n, bool prevSpace);
-
 HWY_INLINE void chunked(char* str, std::size_t i, std::size_t j, std::uint64_t prevSpace)
 {
     constexpr std::size_t chunk = 4096;
@@ -534,12 +544,10 @@ HWY_INLINE bool loadGroup(D d, const std::uint8_t* p, Group& g)
 HWY_INLINE void planGroup(D d, Group& g, std::size_t keptBefore, hn::Vec<D>& before)
 {
     const auto space = hn::Set(d, ' ');
-    const auto index = hn::Load(d, byteBefore.data());
     // After a group that dropped nothing, one test of the least byte XOR
     // space finds a group without any space, common in long words and
     // binary data, which then needs no masks. Elsewhere the test would cost
     // more than it saves.
-    g.kept = 4 * unit;
     if (keptBefore == 4 * unit) {
         const auto least = hn::Min(hn::Min(hn::Xor(g.bytes[0], space), hn::Xor(g.bytes[1], space)),
                                    hn::Min(hn::Xor(g.bytes[2], space), hn::Xor(g.bytes[3], space)));
@@ -547,17 +555,15 @@ HWY_INLINE void planGroup(D d, Group& g, std::size_t keptBefore, hn::Vec<D>& bef
             for (std::uint64_t& drop : g.drop) {
                 drop = 0;
             }
+            g.kept = 4 * unit;
             before = g.bytes[3];
             return;
         }
     }
     g.kept = 0;
     for (std::size_t u = 0; u < 4; ++u) {
-        const __mmask64 drop = _mm512_mask_cmpeq_epi8_mask(
-            hn::Eq(g.bytes[u], space).raw,
-            _mm512_permutex2var_epi8(g.bytes[u].raw, index.raw, before.raw), space.raw);
+        g.drop[u] = _cvtmask64_u64(dropMask(d, g.bytes[u], before));
         before = g.bytes[u];
-        g.drop[u] = _cvtmask64_u64(drop);
         g.kept += unit - hwy::PopCount(g.drop[u]);
     }
 }
@@ -579,12 +585,7 @@ HWY_INLINE void storeGroup(D d, std::uint8_t* s, std::size_t i, std::size_t& j, 
         }
         hn::Mask<D> keep;
         keep.raw = _cvtu64_mask64(~g.drop[u]);
-        const auto packed = hn::Compress(g.bytes[u], keep);
-        if (whole) {
-            hn::StoreU(packed, d, s + j);
-        } else {
-            hn::BlendedStore(packed, hn::FirstN(d, count), d, s + j);
-        }
+        storeKept(d, g.bytes[u], keep, count, whole, s + j);
         j += count;
     }
 }
@@ -592,8 +593,7 @@ HWY_INLINE void storeGroup(D d, std::uint8_t* s, std::size_t i, std::size_t& j, 
 // Whether the group at p holds neither a space nor the terminator.
 HWY_INLINE bool wordsOnly(D d, const std::uint8_t* p, hn::Vec<D> space)
 {
-    auto least = hn::Zero(d);
-    least = hn::Not(least);
+    auto least = hn::Set(d, 0xFF);
     for (std::size_t u = 0; u < 4; ++u) {
         const auto bytes = hn::Load(d, p + u * unit);
         least = hn::Min(least, hn::Min(bytes, hn::Xor(bytes, space)));
@@ -672,13 +672,6 @@ void DelSpace3(char* str)
 }
 
 #endif
-
-std::size_t CompactWhole(char* data, std::size_t i, std::size_t j, std::size_t n, bool prevSpace)
-{
-    std::uint64_t prev = prevSpace ? 1 : 0;
-    wholeUnits(reinterpret_cast<std::uint8_t*>(data), n, i, j, prev);
-    return tailBytes(reinterpret_cast<std::uint8_t*>(data), i, n, j, prev);
-}
 
 std::size_t WithoutTrailingSpaces(const char* data, std::size_t size)
 {

@@ -43,16 +43,22 @@ void restoreTerminal()
     }
 }
 
+// Blocks or unblocks the one signal sig (how as for sigprocmask).
+void maskSignal(int how, int sig)
+{
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    sigprocmask(how, &one, nullptr);
+}
+
 // Ends the process as the signal's default action would, with the terminal
 // as the user had it.
 void restoreAndDie(int sig)
 {
     restoreTerminal();
     std::signal(sig, SIG_DFL);
-    sigset_t self;
-    sigemptyset(&self);
-    sigaddset(&self, sig);
-    sigprocmask(SIG_UNBLOCK, &self, nullptr);
+    maskSignal(SIG_UNBLOCK, sig);
     std::raise(sig);
 }
 
@@ -83,12 +89,9 @@ void restoreAndStop(int sig)
     struct sigaction stop = {};
     stop.sa_handler = SIG_DFL;
     sigaction(sig, &stop, &ours);
-    sigset_t self;
-    sigemptyset(&self);
-    sigaddset(&self, sig);
-    sigprocmask(SIG_UNBLOCK, &self, nullptr);
+    maskSignal(SIG_UNBLOCK, sig);
     std::raise(sig);  // stopped here until SIGCONT
-    sigprocmask(SIG_BLOCK, &self, nullptr);
+    maskSignal(SIG_BLOCK, sig);
     sigaction(sig, &ours, nullptr);
     resumeWait();
     errno = savedErrno;
