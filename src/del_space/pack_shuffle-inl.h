@@ -1,0 +1,141 @@
+// Packing a unit's kept bytes without a native byte compress: each 8-byte
+// group goes through one table lookup and a byte shuffle, and is stored with
+// one 8-byte store at its own offset. Per-target include guard.
+#if defined(DELSPACE_PACK_SHUFFLE_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef DELSPACE_PACK_SHUFFLE_INL_H_
+#undef DELSPACE_PACK_SHUFFLE_INL_H_
+#else
+#define DELSPACE_PACK_SHUFFLE_INL_H_
+#endif
+
+#include <hwy/highway.h>
+
+#include "del_space/pack_tables.h"
+#include "del_space/unit_masks-inl.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+HWY_BEFORE_NAMESPACE();
+namespace delspace {
+namespace HWY_NAMESPACE {
+
+#if HWY_TARGET != HWY_SCALAR && DELSPACE_LITTLE_ENDIAN && HWY_TARGET != HWY_AVX3_DL
+
+using D16 = hn::Full128<std::uint8_t>;
+
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_SSSE3
+// The shuffle that packs both groups of a 16-byte block, each within its
+// own 8-byte half.
+HWY_INLINE hn::Vec<D16> blockIndex(unsigned low, unsigned high)
+{
+    hn::Vec<D16> index;
+    index.raw = _mm_set_epi64x(static_cast<long long>(highGroupTable[high]),
+                               static_cast<long long>(lowGroupTable[low]));
+    return index;
+}
+
+// The two 8-byte halves of a block, each at a place of its own.
+HWY_INLINE void storeHalves(hn::Vec<D16> block, std::uint8_t* low, std::uint8_t* high)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(low), block.raw);
+    _mm_storeh_pd(reinterpret_cast<double*>(high), _mm_castsi128_pd(block.raw));
+}
+#else
+HWY_INLINE hn::Vec<D16> blockIndex(unsigned low, unsigned high)
+{
+    const hn::Full128<std::uint64_t> d64;
+    return hn::BitCast(D16(), hn::InterleaveLower(hn::Set(d64, lowGroupTable[low]),
+                                                  hn::Set(d64, highGroupTable[high])));
+}
+
+HWY_INLINE void storeHalves(hn::Vec<D16> block, std::uint8_t* low, std::uint8_t* high)
+{
+    const hn::Half<D16> d8;
+    hn::StoreU(hn::LowerHalf(d8, block), d8, low);
+    hn::StoreU(hn::UpperHalf(d8, block), d8, high);
+}
+#endif
+
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3
+// Four groups per shuffle: the 256-bit shuffle works within each 16-byte
+// lane, so each lane packs its own two groups, and the four halves are
+// stored at their offsets. Each offset adds the popcount of a group's mask,
+// which is at hand for its table lookup anyway.
+HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, std::uint8_t* to)
+{
+    for (std::size_t b = 0; b < unit; b += 32) {
+        const unsigned g0 = keep >> b & 0xFF;
+        const unsigned g1 = keep >> (b + 8) & 0xFF;
+        const unsigned g2 = keep >> (b + 16) & 0xFF;
+        const unsigned g3 = keep >> (b + 24) & 0xFF;
+        const __m256i index = _mm256_set_epi64x(static_cast<long long>(highGroupTable[g3]),
+                                                static_cast<long long>(lowGroupTable[g2]),
+                                                static_cast<long long>(highGroupTable[g1]),
+                                                static_cast<long long>(lowGroupTable[g0]));
+        const __m256i packed = _mm256_shuffle_epi8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + b)), index);
+        hn::Vec<D16> lane0;
+        hn::Vec<D16> lane1;
+        lane0.raw = _mm256_castsi256_si128(packed);
+        lane1.raw = _mm256_extracti128_si256(packed, 1);
+        std::uint8_t* const to1 = to + hwy::PopCount(g0);
+        std::uint8_t* const to2 = to1 + hwy::PopCount(g1);
+        std::uint8_t* const to3 = to2 + hwy::PopCount(g2);
+        storeHalves(lane0, to, to1);
+        storeHalves(lane1, to2, to3);
+        to = to3 + hwy::PopCount(g3);
+    }
+}
+#else
+// Writes the kept bytes of the unit at from to to, and up to 8 bytes of junk
+// behind them. Group g lands at to + (kept bytes before it) and reaches no
+// further than 8 (g + 1) bytes past to, so with to <= from every store stays
+// within bytes of the unit that are already loaded; each store's junk is
+// overwritten by the next group's store.
+HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, std::uint8_t* to)
+{
+    const D16 d16;
+    const GroupOffsets o(keep);
+    for (std::size_t b = 0; b < 4; ++b) {
+        const unsigned low = keep >> (16 * b) & 0xFF;
+        const unsigned high = keep >> (16 * b + 8) & 0xFF;
+        const auto packed = hn::TableLookupBytesOr0(hn::LoadU(d16, from + 16 * b),
+                                                    blockIndex(low, high));
+        storeHalves(packed, to + o.at(2 * b), to + o.at(2 * b + 1));
+    }
+}
+#endif
+
+// Writes exactly the count kept bytes of the unit at from to to, through a
+// copy on the stack. Out of line: it is rare in long texts, and inlined it
+// would crowd the registers of the loop.
+HWY_NOINLINE void packExactly(const std::uint8_t* from, std::uint64_t keep, std::size_t count,
+                              std::uint8_t* to)
+{
+    alignas(16) std::uint8_t packed[unit + 8];
+    packGroups(from, keep, packed);
+    std::memcpy(to, packed, count);
+}
+
+// Writes the count kept bytes of the unit at from to to. direct: junk may
+// land behind them, because later output is sure to overwrite it; else
+// exactly the kept bytes are written.
+HWY_INLINE void packUnit(const std::uint8_t* from, std::uint64_t keep, std::size_t count,
+                         std::uint8_t* to, bool direct)
+{
+    if (direct) {
+        packGroups(from, keep, to);
+    } else {
+        packExactly(from, keep, count, to);
+    }
+}
+
+#endif
+
+}  // namespace HWY_NAMESPACE
+}  // namespace delspace
+HWY_AFTER_NAMESPACE();
+
+#endif  // per-target include guard

@@ -1,0 +1,45 @@
+#ifndef DELSPACE_PACK_TABLES_H
+#define DELSPACE_PACK_TABLES_H
+
+// The packed words are assembled in lane order, which is memory order only on
+// little-endian machines; others take the byte loop.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define DELSPACE_LITTLE_ENDIAN 1
+#else
+#define DELSPACE_LITTLE_ENDIAN 0
+#endif
+
+#include <array>
+#include <cstdint>
+
+namespace delspace {
+
+// For every 8-bit keep mask: the indices of its set bits in ascending order,
+// plus the offset of the 8-byte group that they index within its 16-byte
+// block, one per byte, then 0x80 for the unused bytes, which a byte shuffle
+// turns into zero.
+constexpr std::array<std::uint64_t, 256> makeShuffleTable(unsigned offset)
+{
+    std::array<std::uint64_t, 256> table{};
+    for (unsigned mask = 0; mask < 256; ++mask) {
+        std::uint64_t pattern = 0;
+        unsigned used = 0;
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            if ((mask >> lane & 1U) != 0) {
+                pattern |= std::uint64_t{offset + lane} << (8 * used++);
+            }
+        }
+        for (; used < 8; ++used) {
+            pattern |= std::uint64_t{0x80} << (8 * used);
+        }
+        table[mask] = pattern;
+    }
+    return table;
+}
+
+alignas(64) constexpr std::array<std::uint64_t, 256> lowGroupTable = makeShuffleTable(0);
+alignas(64) constexpr std::array<std::uint64_t, 256> highGroupTable = makeShuffleTable(8);
+
+}  // namespace delspace
+
+#endif
