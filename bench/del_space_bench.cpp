@@ -4,6 +4,8 @@
 #include "cpu_context.h"
 #include "del_space/del_space.h"
 #include "routine_list.h"
+#include "shapes.h"
+#include "short_strings.h"
 
 #include <benchmark/benchmark.h>
 #ifdef DELSPACE_HAVE_HWY
@@ -20,63 +22,6 @@
 #include <vector>
 
 namespace {
-
-struct Shape {
-    const char* name;
-    void (*fill)(std::string& text, std::size_t size, std::mt19937& rng);
-};
-
-char letter(std::mt19937& rng)
-{
-    return static_cast<char>('a' + rng() % 26);
-}
-
-// Words of 1 to 9 letters; 85% of the gaps a single space, the rest 2 to 5.
-void fillProse(std::string& text, std::size_t size, std::mt19937& rng)
-{
-    while (text.size() < size) {
-        for (std::size_t k = 1 + rng() % 9; k > 0; --k) {
-            text += letter(rng);
-        }
-        text.append(rng() % 100 < 85 ? 1 : 2 + rng() % 4, ' ');
-    }
-}
-
-// Words of 1 to 15 letters, each padded with spaces to 16 bytes.
-void fillColumns(std::string& text, std::size_t size, std::mt19937& rng)
-{
-    while (text.size() < size) {
-        const std::size_t length = 1 + rng() % 15;
-        for (std::size_t k = 0; k < length; ++k) {
-            text += letter(rng);
-        }
-        text.append(16 - length, ' ');
-    }
-}
-
-void fillRandom(std::string& text, std::size_t size, std::mt19937& rng)
-{
-    while (text.size() < size) {
-        text += rng() % 2 == 0 ? ' ' : letter(rng);
-    }
-}
-
-void fillNoSpaces(std::string& text, std::size_t size, std::mt19937& rng)
-{
-    while (text.size() < size) {
-        text += letter(rng);
-    }
-}
-
-void fillSpaces(std::string& text, std::size_t size, std::mt19937& /*rng*/)
-{
-    text.assign(size, ' ');
-}
-
-const Shape shapes[] = {
-    {"prose", fillProse},      {"columns", fillColumns}, {"random", fillRandom},
-    {"nospace", fillNoSpaces}, {"spaces", fillSpaces},
-};
 
 struct Sized {
     const char* name;
@@ -212,7 +157,8 @@ void add(const std::string& name, Row row, Inputs* inputs)
 // Rows, per shape and size: the copy; every routine as callers get it, with
 // delSpace3 on the target that Highway's dispatch picks; delSpaceBuffer and
 // the stream form; then delSpace3 forced onto every SIMD target that this CPU
-// supports, named delSpace3.TARGET.
+// supports, named delSpace3.TARGET. After them the short strings, in ns per
+// string (short_strings.cpp).
 int main(int argc, char** argv)
 {
     std::vector<Inputs> inputs;
@@ -236,6 +182,7 @@ int main(int argc, char** argv)
 #endif
         }
     }
+    addShortStringRows();
     addCpuContext();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -15,39 +15,51 @@ import sys
 SHAPES = ["prose", "columns", "random", "nospace", "spaces"]
 GIB = float(1 << 30)
 MISSING = "—"
+STRINGS = "strings"
 SIZE_NAMES = {"4K": "4 KiB", "256K": "256 KiB (in the second-level cache)",
               "16M": "16 MiB (past the caches: memory bound, as the copy shows)"}
 
 
-def load(path):
-    """Returns the run's context and a table: (routine, shape, size) -> GiB/s,
-    with the routines, shapes and sizes in the order of the suite."""
+def load_runs(path):
+    """Returns the run's context, every repetition's figure per (routine,
+    shape, size), and the routines, shapes, sizes and length classes in the
+    order of the suite. A figure is GiB/s of input, or for the short-string
+    rows (shape "strings", a length class for size) strings per second: more
+    is faster either way. Aggregates stand in where repetitions are missing."""
     with open(path) as f:
         data = json.load(f)
-    medians, iterations = {}, {}
+    runs, aggregates = {}, {}
     first = {}
     for run in data["benchmarks"]:
-        if "bytes_per_second" not in run:
-            continue
         key = tuple(run.get("run_name", run["name"]).split("/")[:3])
         if len(key) < 3:
             continue
+        if "bytes_per_second" in run:
+            figure = run["bytes_per_second"] / GIB
+        elif "items_per_second" in run:
+            figure = run["items_per_second"]
+        else:
+            continue
         # Registration order (family_index), also when repetitions ran interleaved.
         rank = run.get("family_index", len(first))
-        for kind, part in zip(("routines", "shapes", "sizes"), key):
+        kinds = ("routines", "shapes", "classes" if key[1] == STRINGS else "sizes")
+        for kind, part in zip(kinds, key):
             first[kind, part] = min(first.get((kind, part), rank), rank)
-        rate = run["bytes_per_second"] / GIB
-        if run.get("run_type") == "aggregate":
-            if run.get("aggregate_name") == "median":
-                medians[key] = rate
-        else:
-            iterations.setdefault(key, []).append(rate)
-    rates = {key: statistics.median(values) for key, values in iterations.items()}
-    rates.update(medians)
+        if run.get("run_type") != "aggregate":
+            runs.setdefault(key, []).append(figure)
+        elif run.get("aggregate_name") == "median":
+            aggregates[key] = [figure]
     order = {kind: sorted((part for k, part in first if k == kind), key=lambda p, k=kind: first[k, p])
-             for kind in ("routines", "shapes", "sizes")}
-    order["shapes"].sort(key=lambda s: SHAPES.index(s) if s in SHAPES else len(SHAPES))
-    return data.get("context", {}), rates, order
+             for kind in ("routines", "shapes", "sizes", "classes")}
+    order["shapes"] = sorted((s for s in order["shapes"] if s != STRINGS),
+                             key=lambda s: SHAPES.index(s) if s in SHAPES else len(SHAPES))
+    return data.get("context", {}), {**aggregates, **runs}, order
+
+
+def load(path):
+    """As load_runs, with the median of the repetitions for each figure."""
+    context, runs, order = load_runs(path)
+    return context, {key: statistics.median(figures) for key, figures in runs.items()}, order
 
 
 def cpu_name(context):
@@ -83,6 +95,26 @@ def fmt(value):
     return f"{value:.2f}" if value < 10 else f"{value:.1f}"
 
 
+def ns_cell(per_second):
+    return MISSING if per_second is None else f"{1e9 / per_second:.1f}"
+
+
+def print_strings(rates, order):
+    """The short strings: ns per string by length class."""
+    classes = order["classes"]
+    if not classes:
+        return
+    print("Short strings, many at their own addresses, one call each, ns per string:\n")
+    print("| routine | " + " | ".join(f"{c} bytes" for c in classes) + " |")
+    print("|---|" + "---:|" * len(classes))
+    for routine in order["routines"]:
+        cells = [ns_cell(rates.get((routine, STRINGS, c))) for c in classes]
+        if any(cell != MISSING for cell in cells):
+            name = "strlen + memcpy" if routine == "copy" else routine
+            print(f"| {name} | " + " | ".join(cells) + " |")
+    print()
+
+
 def print_tables(context, rates, order):
     shapes = order["shapes"]
     print(header(context))
@@ -98,6 +130,7 @@ def print_tables(context, rates, order):
             if any(cell != MISSING for cell in cells):
                 print(f"| {routine} | " + " | ".join(cells) + " |")
         print()
+    print_strings(rates, order)
 
     rows = []
     tables = []

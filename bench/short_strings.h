@@ -1,0 +1,8 @@
+#ifndef DELSPACE_BENCH_SHORT_STRINGS_H
+#define DELSPACE_BENCH_SHORT_STRINGS_H
+
+// Registers the rows ROUTINE/strings/CLASS: ns per string over many short
+// strings of one length class, one call each.
+void addShortStringRows();
+
+#endif
