@@ -1,6 +1,7 @@
-// Packing a unit's kept bytes without a native byte compress: each 8-byte
-// group goes through one table lookup and a byte shuffle, and is stored with
-// one 8-byte store at its own offset. Per-target include guard.
+// Packing a unit's kept bytes without a native byte compress: one table
+// lookup per 8-byte group and a byte shuffle pack each group, stored with one
+// 8-byte store at its offset; where exactly the kept bytes must be written, a
+// second shuffle joins a block's two groups first. Per-target include guard.
 #if defined(DELSPACE_PACK_SHUFFLE_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef DELSPACE_PACK_SHUFFLE_INL_H_
 #undef DELSPACE_PACK_SHUFFLE_INL_H_
@@ -24,13 +25,47 @@ namespace HWY_NAMESPACE {
 #if HWY_TARGET != HWY_SCALAR && DELSPACE_LITTLE_ENDIAN && HWY_TARGET != HWY_AVX3_DL
 
 using D16 = hn::Full128<std::uint8_t>;
+using Block = hn::Vec<D16>;
+
+// A direct store leaves junk up to this many bytes behind the unit's kept
+// bytes: the rest of its last group.
+constexpr std::size_t junkBehind = 8;
+
+// The first count bytes of a block, count <= 16, and no byte more: two
+// stores that overlap, the second of the bytes moved down to end at count.
+HWY_INLINE void storeFirst(Block block, std::size_t count, std::uint8_t* to)
+{
+    const D16 d16;
+    const auto endingAt = [&](std::size_t width) {
+        return hn::TableLookupBytes(block, hn::LoadU(d16, ascending.data() + count - width));
+    };
+    if (count >= 8) {
+        const hn::Full64<std::uint8_t> d8;
+        hn::StoreU(hn::LowerHalf(d8, block), d8, to);
+        hn::StoreU(hn::LowerHalf(d8, endingAt(8)), d8, to + count - 8);
+    } else if (count >= 4) {
+        const hn::Full128<std::uint32_t> d32;
+        const std::uint32_t head = hn::GetLane(hn::BitCast(d32, block));
+        const std::uint32_t tail = hn::GetLane(hn::BitCast(d32, endingAt(4)));
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + count - 4, &tail, 4);
+    } else if (count >= 2) {
+        const hn::Full128<std::uint16_t> d16x;
+        const std::uint16_t head = hn::GetLane(hn::BitCast(d16x, block));
+        const std::uint16_t tail = hn::GetLane(hn::BitCast(d16x, endingAt(2)));
+        std::memcpy(to, &head, 2);
+        std::memcpy(to + count - 2, &tail, 2);
+    } else if (count == 1) {
+        *to = hn::GetLane(block);
+    }
+}
 
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_SSSE3
 // The shuffle that packs both groups of a 16-byte block, each within its
 // own 8-byte half.
-HWY_INLINE hn::Vec<D16> blockIndex(unsigned low, unsigned high)
+HWY_INLINE Block blockIndex(unsigned low, unsigned high)
 {
-    hn::Vec<D16> index;
+    Block index;
     index.raw = _mm_set_epi64x(static_cast<long long>(highGroupTable[high]),
                                static_cast<long long>(lowGroupTable[low]));
     return index;
@@ -43,7 +78,7 @@ HWY_INLINE void storeHalves(hn::Vec<D16> block, std::uint8_t* low, std::uint8_t*
     _mm_storeh_pd(reinterpret_cast<double*>(high), _mm_castsi128_pd(block.raw));
 }
 #else
-HWY_INLINE hn::Vec<D16> blockIndex(unsigned low, unsigned high)
+HWY_INLINE Block blockIndex(unsigned low, unsigned high)
 {
     const hn::Full128<std::uint64_t> d64;
     return hn::BitCast(D16(), hn::InterleaveLower(hn::Set(d64, lowGroupTable[low]),
@@ -108,27 +143,38 @@ HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, std::ui
 }
 #endif
 
-// Writes exactly the count kept bytes of the unit at from to to, through a
-// copy on the stack. Out of line: it is rare in long texts, and inlined it
-// would crowd the registers of the loop.
-HWY_NOINLINE void packExactly(const std::uint8_t* from, std::uint64_t keep, std::size_t count,
-                              std::uint8_t* to)
+// Writes exactly the count kept bytes of the unit at from to to: each block
+// that keeps a byte is packed whole with a second shuffle that joins its two
+// groups, and stored byte-exact. Only the blocks that keep bytes are
+// visited, one or two in a short string.
+HWY_INLINE void packExactly(const std::uint8_t* from, std::uint64_t keep, std::uint8_t* to)
 {
-    alignas(16) std::uint8_t packed[unit + 8];
-    packGroups(from, keep, packed);
-    std::memcpy(to, packed, count);
+    const D16 d16;
+    while (keep != 0) {
+        const std::size_t b = hwy::Num0BitsBelowLS1Bit_Nonzero64(keep) / 16;
+        const unsigned low = keep >> (16 * b) & 0xFF;
+        const unsigned high = keep >> (16 * b + 8) & 0xFF;
+        const auto packed = hn::TableLookupBytesOr0(hn::LoadU(d16, from + 16 * b),
+                                                    blockIndex(low, high));
+        const std::size_t lowCount = keptCount(low);
+        const std::size_t count = lowCount + keptCount(high);
+        storeFirst(hn::TableLookupBytesOr0(packed, hn::Load(d16, joinTable[lowCount].data())),
+                   count, to);
+        to += count;
+        keep &= ~(std::uint64_t{0xFFFF} << (16 * b));
+    }
 }
 
-// Writes the count kept bytes of the unit at from to to. direct: junk may
-// land behind them, because later output is sure to overwrite it; else
-// exactly the kept bytes are written.
-HWY_INLINE void packUnit(const std::uint8_t* from, std::uint64_t keep, std::size_t count,
+// Writes the count kept bytes of the unit at from to to. direct: junk (up
+// to junkBehind bytes) may land behind them, because later output is sure to
+// overwrite it; else exactly the kept bytes are written.
+HWY_INLINE void packUnit(const std::uint8_t* from, std::uint64_t keep, std::size_t /*count*/,
                          std::uint8_t* to, bool direct)
 {
     if (direct) {
         packGroups(from, keep, to);
     } else {
-        packExactly(from, keep, count, to);
+        packExactly(from, keep, to);
     }
 }
 
