@@ -17,6 +17,7 @@
 #include "del_space/keep_loop.h"
 #include "del_space/line_loop-inl.h"
 #include "del_space/pack_tables.h"
+#include "del_space/short_string-inl.h"
 #include "del_space/unit_masks-inl.h"
 #include "del_space/whole_loop-inl.h"
 
@@ -34,7 +35,7 @@ void DelSpace3(char* str)
 {
     if (exactLoads()) {
         chunked(str, 0, 0, 1);  // the start counts as a space
-    } else {
+    } else if (!shortString(reinterpret_cast<std::uint8_t*>(str))) {
         compressString(str);
     }
 }
@@ -53,6 +54,8 @@ void DelSpace3(char* str)
     if (exactLoads()) {
         Sized text(s, 0, std::strlen(str), true);
         j = text.empty() ? 0 : wholeRule(text, s, 0, 1);
+    } else if (shortString(s)) {
+        return;
     } else {
         Terminated text(s);
         j = wholeRule(text, s, 0, 1);  // the start counts as a space

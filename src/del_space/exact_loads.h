@@ -30,7 +30,8 @@ inline bool exactLoads()
 #if DELSPACE_ASAN
     return true;
 #elif defined(DELSPACE_VALGRIND_AWARE)
-    return RUNNING_ON_VALGRIND != 0;
+    static const bool onValgrind = RUNNING_ON_VALGRIND != 0;  // asked once
+    return onValgrind;
 #else
     return false;
 #endif

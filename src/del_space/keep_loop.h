@@ -43,11 +43,12 @@ inline std::size_t trimSpaces(const char* data, std::size_t size)
     return size;
 }
 
-// The one space a trailing run leaves behind the last word goes.
+// The one space a trailing run leaves behind the last word goes. Without a
+// branch on it: whether a text ends in a space is a coin toss.
 inline void terminateAt(char* str, std::size_t j)
 {
-    if (j > 0 && str[j - 1] == ' ') {
-        --j;
+    if (j > 0) {
+        j -= static_cast<std::size_t>(str[j - 1] == ' ');
     }
     str[j] = '\0';
 }

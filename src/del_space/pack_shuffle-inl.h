@@ -143,24 +143,29 @@ HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, std::ui
 }
 #endif
 
+// Writes exactly the kept bytes of one block (keep: 16 bits) to to, packed
+// whole by a second shuffle that joins its two groups; returns how many.
+HWY_INLINE std::size_t packBlockExactly(Block bytes, unsigned keep, std::uint8_t* to)
+{
+    const unsigned low = keep & 0xFF;
+    const unsigned high = keep >> 8;
+    const std::size_t lowCount = keptCount(low);
+    const std::size_t count = lowCount + keptCount(high);
+    const auto packed = hn::TableLookupBytesOr0(bytes, blockIndex(low, high));
+    storeFirst(hn::TableLookupBytesOr0(packed, hn::Load(D16(), joinTable[lowCount].data())), count,
+               to);
+    return count;
+}
+
 // Writes exactly the count kept bytes of the unit at from to to: each block
 // that keeps a byte is packed whole with a second shuffle that joins its two
 // groups, and stored byte-exact. Only the blocks that keep bytes are
 // visited, one or two in a short string.
 HWY_INLINE void packExactly(const std::uint8_t* from, std::uint64_t keep, std::uint8_t* to)
 {
-    const D16 d16;
     while (keep != 0) {
         const std::size_t b = hwy::Num0BitsBelowLS1Bit_Nonzero64(keep) / 16;
-        const unsigned low = keep >> (16 * b) & 0xFF;
-        const unsigned high = keep >> (16 * b + 8) & 0xFF;
-        const auto packed = hn::TableLookupBytesOr0(hn::LoadU(d16, from + 16 * b),
-                                                    blockIndex(low, high));
-        const std::size_t lowCount = keptCount(low);
-        const std::size_t count = lowCount + keptCount(high);
-        storeFirst(hn::TableLookupBytesOr0(packed, hn::Load(d16, joinTable[lowCount].data())),
-                   count, to);
-        to += count;
+        to += packBlockExactly(hn::LoadU(D16(), from + 16 * b), keep >> (16 * b) & 0xFFFF, to);
         keep &= ~(std::uint64_t{0xFFFF} << (16 * b));
     }
 }

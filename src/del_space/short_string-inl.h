@@ -1,0 +1,123 @@
+// Strings that end close to where they start, the most common kind (names,
+// fields, tokens): one load of the bytes at the start, checked to stay within
+// its page, then the masks and the length from one compare each, and exactly
+// the kept bytes stored, in a few vector steps with no loop. Per-target
+// include guard.
+#if defined(DELSPACE_SHORT_STRING_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef DELSPACE_SHORT_STRING_INL_H_
+#undef DELSPACE_SHORT_STRING_INL_H_
+#else
+#define DELSPACE_SHORT_STRING_INL_H_
+#endif
+
+#include <hwy/highway.h>
+
+#include "del_space/pack_compress-inl.h"
+#include "del_space/pack_shuffle-inl.h"
+#include "del_space/unit_masks-inl.h"
+
+#include <cstddef>
+#include <cstdint>
+
+HWY_BEFORE_NAMESPACE();
+namespace delspace {
+namespace HWY_NAMESPACE {
+
+#if HWY_TARGET != HWY_SCALAR && DELSPACE_LITTLE_ENDIAN
+
+// Whether a load of size bytes at p stays within the page of p.
+HWY_INLINE bool withinPage(const std::uint8_t* p, std::size_t size)
+{
+    return reinterpret_cast<std::uintptr_t>(p) % 4096 <= 4096 - size;
+}
+
+// The whole-text rule on a string of n bytes with these spaces (bit k for
+// byte k, n < 64): the kept bytes less a trailing space.
+HWY_INLINE std::uint64_t shortKeep(std::uint64_t spaces, std::size_t n)
+{
+    const std::uint64_t present = bitsBelow(n);
+    spaces &= present;
+    std::uint64_t keep = ~(spaces & (spaces << 1 | 1)) & present;
+    // The last kept byte goes if it is a space: the one a trailing run left.
+    if (keep != 0) {
+        const std::size_t last = 63 - hwy::Num0BitsAboveMS1Bit_Nonzero64(keep);
+        keep &= ~((spaces >> last & 1) << last);
+    }
+    return keep;
+}
+
+#if HWY_TARGET == HWY_AVX3_DL
+
+// A 64-byte window, packed by the native compress and stored through a mask.
+HWY_INLINE bool shortString(std::uint8_t* s)
+{
+    const D d;
+    if (!withinPage(s, unit)) {
+        return false;
+    }
+    const auto bytes = hn::LoadU(d, s);
+    const std::uint64_t nuls = _cvtmask64_u64(hn::Eq(bytes, hn::Zero(d)).raw);
+    if (nuls == 0) {
+        return false;
+    }
+    const std::uint64_t keep = shortKeep(maskBits(d, hn::Eq(bytes, hn::Set(d, ' '))),
+                                         hwy::Num0BitsBelowLS1Bit_Nonzero64(nuls));
+    const std::size_t count = hwy::PopCount(keep);
+    hn::Mask<D> mask;
+    mask.raw = _cvtu64_mask64(keep);
+    storeKept(d, bytes, mask, count, false, s);
+    s[count] = 0;
+    return true;
+}
+
+#else
+
+// The bits of a block's compare, bit k for byte k.
+HWY_INLINE std::uint64_t blockBits(hn::Mask<D16> mask)
+{
+#if HWY_TARGET == HWY_AVX3
+    return mask.raw;
+#elif HWY_ARCH_X86
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(hn::VecFromMask(D16(), mask).raw));
+#else
+    std::uint8_t bytes[8] = {};
+    hn::StoreMaskBits(D16(), mask, bytes);
+    return static_cast<std::uint64_t>(bytes[0]) | static_cast<std::uint64_t>(bytes[1]) << 8;
+#endif
+}
+
+// A 32-byte window, two blocks packed and stored exactly, one behind the
+// other.
+HWY_INLINE bool shortString(std::uint8_t* s)
+{
+    const D16 d16;
+    constexpr std::size_t window = 32;
+    if (!withinPage(s, window)) {
+        return false;
+    }
+    const auto low = hn::LoadU(d16, s);
+    const auto high = hn::LoadU(d16, s + 16);
+    const auto zero = hn::Zero(d16);
+    const std::uint64_t nuls = blockBits(hn::Eq(low, zero)) | blockBits(hn::Eq(high, zero)) << 16;
+    if (nuls == 0) {
+        return false;
+    }
+    const auto space = hn::Set(d16, ' ');
+    const std::uint64_t keep =
+        shortKeep(blockBits(hn::Eq(low, space)) | blockBits(hn::Eq(high, space)) << 16,
+                  hwy::Num0BitsBelowLS1Bit_Nonzero64(nuls));
+    const std::size_t first = packBlockExactly(low, keep & 0xFFFF, s);
+    const std::size_t count = first + packBlockExactly(high, keep >> 16 & 0xFFFF, s + first);
+    s[count] = 0;
+    return true;
+}
+
+#endif
+
+#endif
+
+}  // namespace HWY_NAMESPACE
+}  // namespace delspace
+HWY_AFTER_NAMESPACE();
+
+#endif  // per-target include guard
