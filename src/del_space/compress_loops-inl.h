@@ -211,7 +211,7 @@ HWY_INLINE bool advance(D d, std::uint8_t* s, std::size_t& i, std::size_t& j, Gr
 // Finds the terminator in the compare itself, a group at a time, instead of
 // in a memchr pass of its own. The bytes before the first group boundary,
 // and the group that holds the terminator, go the chunked way.
-HWY_INLINE void compressString(char* str)
+HWY_NOINLINE void compressString(char* str)
 {
     const D d;
     auto* s = reinterpret_cast<std::uint8_t*>(str);

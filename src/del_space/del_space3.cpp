@@ -36,7 +36,7 @@ void DelSpace3(char* str)
     if (exactLoads()) {
         chunked(str, 0, 0, 1);  // the start counts as a space
     } else if (!shortString(reinterpret_cast<std::uint8_t*>(str))) {
-        compressString(str);
+        compressString(str);  // out of line, so that short strings need not set up its frame
     }
 }
 
@@ -47,20 +47,26 @@ std::size_t CompactWhole(char* data, std::size_t i, std::size_t j, std::size_t n
 
 #elif HWY_TARGET != HWY_SCALAR && DELSPACE_LITTLE_ENDIAN
 
-void DelSpace3(char* str)
+// Out of line, so that short strings need not set up its frame.
+HWY_NOINLINE void longString(char* str)
 {
     auto* s = reinterpret_cast<std::uint8_t*>(str);
     std::size_t j = 0;
     if (exactLoads()) {
         Sized text(s, 0, std::strlen(str), true);
         j = text.empty() ? 0 : wholeRule(text, s, 0, 1);
-    } else if (shortString(s)) {
-        return;
     } else {
         Terminated text(s);
         j = wholeRule(text, s, 0, 1);  // the start counts as a space
     }
     terminateAt(str, j);
+}
+
+void DelSpace3(char* str)
+{
+    if (exactLoads() || !shortString(reinterpret_cast<std::uint8_t*>(str))) {
+        longString(str);
+    }
 }
 
 std::size_t CompactWhole(char* data, std::size_t i, std::size_t j, std::size_t n, bool prevSpace)

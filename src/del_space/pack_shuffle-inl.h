@@ -22,7 +22,7 @@ HWY_BEFORE_NAMESPACE();
 namespace delspace {
 namespace HWY_NAMESPACE {
 
-#if HWY_TARGET != HWY_SCALAR && DELSPACE_LITTLE_ENDIAN && HWY_TARGET != HWY_AVX3_DL
+#if HWY_TARGET != HWY_SCALAR && DELSPACE_LITTLE_ENDIAN
 
 using D16 = hn::Full128<std::uint8_t>;
 using Block = hn::Vec<D16>;
@@ -93,6 +93,22 @@ HWY_INLINE void storeHalves(hn::Vec<D16> block, std::uint8_t* low, std::uint8_t*
 }
 #endif
 
+// Writes exactly the kept bytes of one block (keep: 16 bits) to to, packed
+// whole by a second shuffle that joins its two groups; returns how many.
+HWY_INLINE std::size_t packBlockExactly(Block bytes, unsigned keep, std::uint8_t* to)
+{
+    const unsigned low = keep & 0xFF;
+    const unsigned high = keep >> 8;
+    const std::size_t lowCount = keptCount(low);
+    const std::size_t count = lowCount + keptCount(high);
+    const auto packed = hn::TableLookupBytesOr0(bytes, blockIndex(low, high));
+    storeFirst(hn::TableLookupBytesOr0(packed, hn::Load(D16(), joinTable[lowCount].data())), count,
+               to);
+    return count;
+}
+
+#if HWY_TARGET != HWY_AVX3_DL  // which packs units with its native compress
+
 #if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3
 // Four groups per shuffle: the 256-bit shuffle works within each 16-byte
 // lane, so each lane packs its own two groups, and the four halves are
@@ -143,20 +159,6 @@ HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, std::ui
 }
 #endif
 
-// Writes exactly the kept bytes of one block (keep: 16 bits) to to, packed
-// whole by a second shuffle that joins its two groups; returns how many.
-HWY_INLINE std::size_t packBlockExactly(Block bytes, unsigned keep, std::uint8_t* to)
-{
-    const unsigned low = keep & 0xFF;
-    const unsigned high = keep >> 8;
-    const std::size_t lowCount = keptCount(low);
-    const std::size_t count = lowCount + keptCount(high);
-    const auto packed = hn::TableLookupBytesOr0(bytes, blockIndex(low, high));
-    storeFirst(hn::TableLookupBytesOr0(packed, hn::Load(D16(), joinTable[lowCount].data())), count,
-               to);
-    return count;
-}
-
 // Writes exactly the count kept bytes of the unit at from to to: each block
 // that keeps a byte is packed whole with a second shuffle that joins its two
 // groups, and stored byte-exact. Only the blocks that keep bytes are
@@ -182,6 +184,8 @@ HWY_INLINE void packUnit(const std::uint8_t* from, std::uint64_t keep, std::size
         packExactly(from, keep, to);
     }
 }
+
+#endif  // HWY_TARGET != HWY_AVX3_DL
 
 #endif
 

@@ -12,7 +12,6 @@
 
 #include <hwy/highway.h>
 
-#include "del_space/pack_compress-inl.h"
 #include "del_space/pack_shuffle-inl.h"
 #include "del_space/unit_masks-inl.h"
 
@@ -46,36 +45,11 @@ HWY_INLINE std::uint64_t shortKeep(std::uint64_t spaces, std::size_t n)
     return keep;
 }
 
-#if HWY_TARGET == HWY_AVX3_DL
-
-// A 64-byte window, packed by the native compress and stored through a mask.
-HWY_INLINE bool shortString(std::uint8_t* s)
-{
-    const D d;
-    if (!withinPage(s, unit)) {
-        return false;
-    }
-    const auto bytes = hn::LoadU(d, s);
-    const std::uint64_t nuls = _cvtmask64_u64(hn::Eq(bytes, hn::Zero(d)).raw);
-    if (nuls == 0) {
-        return false;
-    }
-    const std::uint64_t keep = shortKeep(maskBits(d, hn::Eq(bytes, hn::Set(d, ' '))),
-                                         hwy::Num0BitsBelowLS1Bit_Nonzero64(nuls));
-    const std::size_t count = hwy::PopCount(keep);
-    hn::Mask<D> mask;
-    mask.raw = _cvtu64_mask64(keep);
-    storeKept(d, bytes, mask, count, false, s);
-    s[count] = 0;
-    return true;
-}
-
-#else
 
 // The bits of a block's compare, bit k for byte k.
 HWY_INLINE std::uint64_t blockBits(hn::Mask<D16> mask)
 {
-#if HWY_TARGET == HWY_AVX3
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
     return mask.raw;
 #elif HWY_ARCH_X86
     return static_cast<std::uint32_t>(_mm_movemask_epi8(hn::VecFromMask(D16(), mask).raw));
@@ -87,7 +61,8 @@ HWY_INLINE std::uint64_t blockBits(hn::Mask<D16> mask)
 }
 
 // A 32-byte window, two blocks packed and stored exactly, one behind the
-// other.
+// other. With AVX3_DL too: its compress and masked store measured slower
+// here.
 HWY_INLINE bool shortString(std::uint8_t* s)
 {
     const D16 d16;
@@ -111,8 +86,6 @@ HWY_INLINE bool shortString(std::uint8_t* s)
     s[count] = 0;
     return true;
 }
-
-#endif
 
 #endif
 
