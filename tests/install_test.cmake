@@ -3,7 +3,7 @@
 # itself, of the shared library, checks the library's name and that it
 # exports the public routines and nothing else, and runs the program and the
 # consumers on it.
-# Arguments: -DBUILD_DIR -DSOURCE_DIR -DWORK_DIR -DCXX_COMPILER -DC_COMPILER
+# Arguments: -DBUILD_DIR -DSOURCE_DIR -DWORK_DIR -DCXX_COMPILER -DCXX_COMPILER_ID -DC_COMPILER
 # -DCXX_FLAGS -DGENERATOR -DLIBDIR -DPROGRAMS [-DSHARED=ON -DSIMD -DPYTHON -DNM -DREADELF]
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/consumers.cmake)
