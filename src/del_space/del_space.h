@@ -9,7 +9,7 @@
  * go, and text without words becomes empty. The result is never longer than
  * the input, and only its bytes are written (for a string, its terminator
  * too): the bytes behind it keep their old values. Nothing is checked or
- * reported. Every routine but delSpace0 may run on many threads at once.
+ * reported. Every routine is reentrant and may run on many threads at once.
  * The header compiles as C and as C++; the routines have C linkage. */
 
 #include <stddef.h>
@@ -28,11 +28,11 @@ extern "C" {
  * NUL-terminated string, which is rewritten in place. */
 typedef void (*delSpaceFn)(char* str);
 
-/* Splits a heap copy into words with strtok and joins them back into str with
- * strcat, always appending at the output's known end. O(n) time, n + 1 bytes
- * of heap; if that allocation fails it collapses in place like delSpace2.
- * Not reentrant: strtok keeps its position inside the C library between the
- * calls of one run, so it must not run concurrently with any other strtok user. */
+/* Splits a heap copy into words with the tokenizer and joins them back into
+ * str with strcat, always appending at the output's known end. The tokenizer
+ * is strtok_r (strtok_s on Windows), whose position the routine keeps itself,
+ * so a caller may use it inside a strtok loop of its own. O(n) time, n + 1
+ * bytes of heap; if that allocation fails it collapses in place like delSpace2. */
 DELSPACE_API void delSpace0(char* str);
 
 /* Scans the words out of str with sscanf ("%*[ ]" skips a run, "%49[^ ]" reads
