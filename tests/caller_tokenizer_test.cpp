@@ -49,6 +49,7 @@ TEST_P(CallerTokenizerTest, RunsOnManyThreadsAtOnce)
     const std::string expected = "many words on a line";
     std::vector<std::thread> threads;
     std::vector<int> wrong(4, 0);
+    threads.reserve(wrong.size());
     for (int& count : wrong) {
         threads.emplace_back([&] {
             for (int round = 0; round < 2000; ++round) {
