@@ -42,7 +42,7 @@ if(SHARED)
   # The routines of del_space.h, exactly: no helper, no SIMD target, nothing
   # of Highway's.
   set(public delSpace0 delSpace1 delSpace2 delSpace3 delSpaceBuffer
-    delSpaceStreamChunk delSpaceStreamEnd delSpaceStreamInit)
+    delSpaceStreamChunk delSpaceStreamChunkTo delSpaceStreamEnd delSpaceStreamInit)
   execute_process(COMMAND ${NM} -D --defined-only --format=posix ${prefix}/${library}
     OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
   string(REGEX REPLACE " [^\n]*" "" symbols "${symbols}")
