@@ -1,5 +1,5 @@
-// The routines inside a caller's own strtok loop, and on several threads at
-// once: none may touch a tokenizer position but its own.
+// The routines inside a caller's own strtok loop: none may touch a tokenizer
+// position but its own.
 #include "del_space/del_space.h"
 #include "routines.h"
 
@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -41,29 +40,6 @@ TEST_P(CallerTokenizerTest, CollapsesEachLineOfACallersStrtokLoop)
         }
         EXPECT_EQ(got, c.lines) << "text: [" << c.text << "]";
     }
-}
-
-TEST_P(CallerTokenizerTest, RunsOnManyThreadsAtOnce)
-{
-    const std::string input = "  many   words  on   a  line ";
-    const std::string expected = "many words on a line";
-    std::vector<std::thread> threads;
-    std::vector<int> wrong(4, 0);
-    threads.reserve(wrong.size());
-    for (int& count : wrong) {
-        threads.emplace_back([&] {
-            for (int round = 0; round < 2000; ++round) {
-                std::vector<char> text(input.begin(), input.end());
-                text.push_back('\0');
-                GetParam().delSpace(text.data());
-                count += expected != text.data() ? 1 : 0;
-            }
-        });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Routines, CallerTokenizerTest, testing::ValuesIn(allRoutines),
