@@ -169,6 +169,7 @@ void checkStream(const char* name, const Input& in, int perLine, const std::stri
     for (const std::size_t end : ends) {
         const std::size_t n = end - at;
         const std::unique_ptr<char[]> block(new char[DELSPACE_STREAM_HOLD + n]);
+        std::memset(block.get(), '^', DELSPACE_STREAM_HOLD);
         char* data = block.get() + DELSPACE_STREAM_HOLD;
         std::memcpy(data, in.text.data() + at, n);
         at = end;
@@ -177,6 +178,11 @@ void checkStream(const char* name, const Input& in, int perLine, const std::stri
         if (out < block.get() || out > data + n ||
             size > static_cast<std::size_t>(data + n - out)) {
             fail(name, "stream output outside the headroom and the piece");
+        }
+        for (const char* p = block.get(); p < data; ++p) {
+            if (*p != '^' && (p < out || p >= out + size)) {
+                fail(name, "stream wrote in front of the piece outside its output");
+            }
         }
         output.append(out, size);
     }
@@ -189,6 +195,30 @@ void checkStream(const char* name, const Input& in, int perLine, const std::stri
     if (output != expected) {
         fail(name, perLine != 0 ? "stream per line differs from the model"
                                 : "whole stream differs from the model");
+    }
+}
+
+// delSpaceStreamChunkTo over the same pieces, each in a heap block of just
+// its bytes and the room that the output may need, written in place.
+void checkStreamTo(const char* name, const Input& in, int perLine, const std::string& expected)
+{
+    delSpaceStream state;
+    delSpaceStreamInit(&state, perLine);
+    std::string output;
+    std::size_t at = 0;
+    std::vector<std::size_t> ends = in.splits;
+    ends.push_back(in.text.size());
+    for (const std::size_t end : ends) {
+        const std::size_t n = end - at;
+        const std::unique_ptr<char[]> block(new char[n + DELSPACE_STREAM_HOLD]);
+        std::memcpy(block.get(), in.text.data() + at, n);
+        at = end;
+        output.append(block.get(), delSpaceStreamChunkTo(&state, block.get(), n, block.get()));
+    }
+    char end[DELSPACE_STREAM_HOLD];
+    output.append(end, delSpaceStreamEnd(&state, end));
+    if (output != expected) {
+        fail(name, "delSpaceStreamChunkTo differs from the model");
     }
 }
 
@@ -319,12 +349,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkBuffer(name, text, whole);
         checkStream(name, in, 0, whole);
         checkStream(name, in, 1, lines);
+        checkStreamTo(name, in, DELSPACE_WHOLE, whole);
+        checkStreamTo(name, in, DELSPACE_PER_LINE, lines);
     }
     hwy::SetSupportedTargetsForTest(0);
 #else
     checkBuffer("delSpaceBuffer", text, whole);
     checkStream("stream", in, 0, whole);
     checkStream("stream", in, 1, lines);
+    checkStreamTo("stream", in, DELSPACE_WHOLE, whole);
+    checkStreamTo("stream", in, DELSPACE_PER_LINE, lines);
 #endif
     return 0;
 }

@@ -1,8 +1,8 @@
 # Part of the install and package tests: builds three programs against the
 # library installed under a prefix and runs them. One finds the package with
 # find_package; one in C and one in C++ are built from pkg-config's flags
-# alone. Needs SOURCE_DIR (tests/), CXX_COMPILER, C_COMPILER, CXX_FLAGS
-# (the sanitizers of the build, if any), GENERATOR.
+# alone. Needs SOURCE_DIR (tests/), CXX_COMPILER, CXX_COMPILER_ID,
+# C_COMPILER, CXX_FLAGS (the sanitizers of the build, if any), GENERATOR.
 
 function(run)
   execute_process(COMMAND ${ARGV} RESULT_VARIABLE failed)
@@ -35,10 +35,11 @@ function(build_consumers prefix work run_env)
   message(STATUS "pkg-config --cflags --libs ${ARGN} delspace: ${flags}")
   separate_arguments(flags UNIX_COMMAND "${flags}")
   separate_arguments(build_flags UNIX_COMMAND "${CXX_FLAGS} -Wall -Wextra -Wpedantic -Werror")
-  # Of a sanitized library's runtime, only the C++ driver links the C++ part
-  # by itself (clang).
+  # clang's C driver leaves out the C++ part of a sanitizer's runtime, which a
+  # sanitized library needs, unless told; GCC's runtimes are whole and its
+  # driver knows no such option.
   set(c_flags ${build_flags})
-  if(CXX_FLAGS MATCHES "-fsanitize=")
+  if(CXX_FLAGS MATCHES "-fsanitize=" AND CXX_COMPILER_ID MATCHES "Clang")
     list(APPEND c_flags -fsanitize-link-c++-runtime)
   endif()
   run(${C_COMPILER} ${c_flags} ${SOURCE_DIR}/consumer/main.c ${flags} -o ${work}/consumer_c)

@@ -1,7 +1,7 @@
 # Makes the .deb of a build, checks its control fields and its files, unpacks
 # it, builds and runs the consumers against the unpacked tree, and runs the
 # program from it.
-# Arguments: -DBUILD_DIR -DSOURCE_DIR -DWORK_DIR -DCXX_COMPILER -DC_COMPILER
+# Arguments: -DBUILD_DIR -DSOURCE_DIR -DWORK_DIR -DCXX_COMPILER -DCXX_COMPILER_ID -DC_COMPILER
 # -DCXX_FLAGS -DGENERATOR -DPROGRAMS -DVERSION -DNEEDS_HWY -DPYTHON
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/consumers.cmake)

@@ -3,7 +3,7 @@
 # itself, of the shared library, checks the library's name and that it
 # exports the public routines and nothing else, and runs the program and the
 # consumers on it.
-# Arguments: -DBUILD_DIR -DSOURCE_DIR -DWORK_DIR -DCXX_COMPILER -DC_COMPILER
+# Arguments: -DBUILD_DIR -DSOURCE_DIR -DWORK_DIR -DCXX_COMPILER -DCXX_COMPILER_ID -DC_COMPILER
 # -DCXX_FLAGS -DGENERATOR -DLIBDIR -DPROGRAMS [-DSHARED=ON -DSIMD -DPYTHON -DNM -DREADELF]
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/consumers.cmake)
@@ -42,7 +42,7 @@ if(SHARED)
   # The routines of del_space.h, exactly: no helper, no SIMD target, nothing
   # of Highway's.
   set(public delSpace0 delSpace1 delSpace2 delSpace3 delSpaceBuffer
-    delSpaceStreamChunk delSpaceStreamEnd delSpaceStreamInit)
+    delSpaceStreamChunk delSpaceStreamChunkTo delSpaceStreamEnd delSpaceStreamInit)
   execute_process(COMMAND ${NM} -D --defined-only --format=posix ${prefix}/${library}
     OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
   string(REGEX REPLACE " [^\n]*" "" symbols "${symbols}")

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs the program as a process: redirected, or as a background job, it prints
-the listing and ends at once; as the foreground job of a terminal it waits for
+the listing and ends at once (with status 1 and a message if the listing could
+not be written); as the foreground job of a terminal it waits for
 one key, and leaves the terminal as it was however it ends or stops."""
 
 import fcntl
@@ -48,6 +49,19 @@ class Redirected(unittest.TestCase):
                 self.assertEqual(done.stdout, LISTING)
                 self.assertEqual(done.stderr, b"")
                 self.assertEqual(done.returncode, 0)
+
+    def test_lost_listing_fails_with_one_message(self):
+        def closed_output():
+            os.close(1)
+        with open("/dev/full", "wb") as full:
+            ways = (("full disk", {"stdout": full}),
+                    ("closed output", {"stdout": subprocess.DEVNULL, "preexec_fn": closed_output}))
+            for name, how in ways:
+                with self.subTest(output=name):
+                    done = subprocess.run(PROGRAM, stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                          timeout=20, **how)
+                    self.assertEqual(done.returncode, 1)
+                    self.assertRegex(done.stderr, rb"^delspace: cannot write the listing: [^\n]+\n$")
 
     def test_closed_input(self):
         done = subprocess.run(PROGRAM, stdin=subprocess.DEVNULL, capture_output=True,

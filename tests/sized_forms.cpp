@@ -60,6 +60,10 @@ void expectStreamSplits(const std::string& input, int perLine, bool everySplit, 
     expectStreamCollapses(input, expected, {n}, perLine, false);
     expectStreamCollapses(input, expected, randomPieces(n, rng), perLine, false);
     expectStreamCollapses(input, expected, randomPieces(n, rng), perLine, true);
+    for (const StreamOutput where :
+         {StreamOutput::ownBuffer, StreamOutput::inPlace, StreamOutput::behindHold}) {
+        expectStreamToCollapses(input, expected, randomPieces(n, rng), perLine, where);
+    }
     if (!everySplit) {
         return;
     }
@@ -163,14 +167,17 @@ void expectStreamCollapses(const std::string& input, const std::string& expected
     std::string output;
     std::size_t at = 0;
     for (const std::size_t n : pieces) {
-        // Guard bytes, the headroom, the piece, guard bytes; or, exact, the
-        // headroom and the piece alone.
+        // Guard bytes, the headroom of sentinels, the piece, guard bytes; or,
+        // exact, the headroom and the piece alone, and no headroom at all
+        // while nothing is held (the first piece among them).
         const std::size_t front = exact ? 0 : guardBytes;
-        const std::size_t blockSize = front + hold + n + front;
+        const bool holding = state.heldSpace + state.heldCr != 0;
+        const std::size_t room = exact && !holding ? 0 : hold;
+        const std::size_t blockSize = front + room + n + front;
         const std::unique_ptr<char[]> block(new char[blockSize]);
         std::fill(block.get(), block.get() + blockSize, '#');
-        std::fill(block.get() + front, block.get() + front + hold, '^');
-        char* data = block.get() + front + hold;
+        std::fill(block.get() + front, block.get() + front + room, '^');
+        char* data = block.get() + front + room;
         std::copy(input.begin() + static_cast<std::ptrdiff_t>(at),
                   input.begin() + static_cast<std::ptrdiff_t>(at + n), data);
         at += n;
@@ -178,11 +185,15 @@ void expectStreamCollapses(const std::string& input, const std::string& expected
         std::size_t size = n;
         const char* out = delSpaceStreamChunk(&state, data, &size);
 
-        ASSERT_GE(out, data - hold) << "output begins before the headroom; " << split();
+        ASSERT_GE(out, data - room) << "output begins before the headroom; " << split();
         ASSERT_LE(out, data + n) << split();
         ASSERT_LE(size, static_cast<std::size_t>(data + n - out))
             << "output ends behind the piece; " << split();
         output.append(out, size);
+        for (const char* p = data - room; p < data; ++p) {
+            EXPECT_TRUE(*p == '^' || (p >= out && p < out + size))
+                << "a byte in front of the piece, not in the output, was written; " << split();
+        }
         EXPECT_TRUE(std::all_of(block.get(), block.get() + front, [](char b) { return b == '#'; }))
             << "a byte before the headroom was written; " << split();
         EXPECT_TRUE(std::all_of(data + n, block.get() + blockSize, [](char b) { return b == '#'; }))
@@ -197,6 +208,43 @@ void expectStreamCollapses(const std::string& input, const std::string& expected
     EXPECT_TRUE(std::all_of(end + hold, std::end(end), [](char b) { return b == '#'; }))
         << "the end wrote more than the headroom; " << split();
     EXPECT_EQ(output, expected) << split();
+}
+
+void expectStreamToCollapses(const std::string& input, const std::string& expected,
+                             const std::vector<std::size_t>& pieces, int perLine,
+                             StreamOutput where)
+{
+    delSpaceStream state;
+    delSpaceStreamInit(&state, perLine);
+    std::string output;
+    std::size_t at = 0;
+    for (const std::size_t n : pieces) {
+        // Exactly the piece, and for out, exactly its room; the piece sits at
+        // the start of out, or hold bytes into it.
+        const std::unique_ptr<char[]> piece(new char[n]);
+        const std::unique_ptr<char[]> room(new char[n + hold]);
+        const char* text = input.data() + at;
+        char* data = piece.get();
+        if (where == StreamOutput::inPlace) {
+            data = room.get();
+        } else if (where == StreamOutput::behindHold) {
+            data = room.get() + hold;
+        }
+        std::copy(text, text + n, data);
+        at += n;
+
+        const std::size_t size = delSpaceStreamChunkTo(&state, data, n, room.get());
+
+        ASSERT_LE(size, n + hold);
+        output.append(room.get(), size);
+        if (where == StreamOutput::ownBuffer) {
+            EXPECT_EQ(std::string(piece.get(), n), std::string(text, n)) << "the piece changed";
+        }
+    }
+    char end[hold];
+    output.append(end, delSpaceStreamEnd(&state, end));
+    EXPECT_EQ(output, expected) << (perLine != 0 ? "per line" : "whole") << ", output "
+                                << static_cast<int>(where);
 }
 
 std::vector<Case> lineExamples()

@@ -24,11 +24,23 @@ void expectStringCollapses(const Case& c);
 // Feeds input to a stream (perLine as for delSpaceStreamInit) in pieces of
 // the given lengths, each in a block of its own with the headroom in front,
 // and checks the joined output against expected, and that each piece's
-// output lies within its headroom and its bytes and nothing else is written.
-// exact: each block is just the headroom and the piece (for the sanitizers)
-// instead of being fenced by guard bytes.
+// output lies within its headroom and its bytes and nothing else is written,
+// in the headroom no byte outside the output either. exact: each block is
+// just the headroom and the piece (for the sanitizers) instead of being
+// fenced by guard bytes, and has no headroom while nothing is held.
 void expectStreamCollapses(const std::string& input, const std::string& expected,
                            const std::vector<std::size_t>& pieces, int perLine, bool exact);
+
+// Where delSpaceStreamChunkTo writes: a buffer apart from the piece, the
+// piece's own buffer of size + DELSPACE_STREAM_HOLD bytes from its start, or
+// that buffer with the piece DELSPACE_STREAM_HOLD bytes into it.
+enum class StreamOutput { ownBuffer, inPlace, behindHold };
+
+// expectStreamCollapses for delSpaceStreamChunkTo: every piece and every
+// output in a heap block of exactly its size.
+void expectStreamToCollapses(const std::string& input, const std::string& expected,
+                             const std::vector<std::size_t>& pieces, int perLine,
+                             StreamOutput where);
 
 // Every sized form on every table: the contract, the stretch cases, the NUL
 // cases and, for the stream, the line cases in both modes, split in many ways.

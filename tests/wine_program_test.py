@@ -2,8 +2,11 @@
 """delspace.exe is a 32-bit console program that imports no DLL but the
 system's. Run under Wine with input from /dev/null, it prints the listing
 first, with the C runtime's CRLF line ends, then whatever the command
-processor's pause prints; the exit status is 0."""
+processor's pause prints; the exit status is 0. With its output on a full
+disk or closed, it says so on standard error and the exit status is 1."""
 
+import os
+import re
 import struct
 import subprocess
 import sys
@@ -21,6 +24,7 @@ LISTING = (
     b"\r\n"
 )
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll"}
+LOST = re.compile(rb"(^|\n)delspace: cannot write the listing: [^\r\n]+\r?\n")
 
 
 def pe32_console_imports(image):
@@ -66,6 +70,18 @@ def main(command):
         failures.append(f"standard output does not begin with the listing: {done.stdout!r}")
     if done.returncode != 0:
         failures.append(f"exit status {done.returncode}")
+
+    def closed_output():
+        os.close(1)
+    with open("/dev/full", "wb") as full:
+        for name, how in (("full disk", {"stdout": full}),
+                          ("closed output", {"stdout": subprocess.DEVNULL,
+                                             "preexec_fn": closed_output})):
+            lost = subprocess.run(command, stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                  timeout=120, **how)
+            if lost.returncode != 1 or not LOST.search(lost.stderr):
+                failures.append(f"{name}: exit status {lost.returncode}, "
+                                f"standard error {lost.stderr!r}")
     for failure in failures:
         print(failure)
     print(f"imports {imports}; after the listing: {done.stdout[len(LISTING):]!r}")

@@ -9,7 +9,7 @@
  * go, and text without words becomes empty. The result is never longer than
  * the input, and only its bytes are written (for a string, its terminator
  * too): the bytes behind it keep their old values. Nothing is checked or
- * reported. Every routine but delSpace0 may run on many threads at once.
+ * reported. Every routine is reentrant and may run on many threads at once.
  * The header compiles as C and as C++; the routines have C linkage. */
 
 #include <stddef.h>
@@ -28,11 +28,11 @@ extern "C" {
  * NUL-terminated string, which is rewritten in place. */
 typedef void (*delSpaceFn)(char* str);
 
-/* Splits a heap copy into words with strtok and joins them back into str with
- * strcat, always appending at the output's known end. O(n) time, n + 1 bytes
- * of heap; if that allocation fails it collapses in place like delSpace2.
- * Not reentrant: strtok keeps its position inside the C library between the
- * calls of one run, so it must not run concurrently with any other strtok user. */
+/* Splits a heap copy into words with the tokenizer and joins them back into
+ * str with strcat, always appending at the output's known end. The tokenizer
+ * is strtok_r (strtok_s on Windows), whose position the routine keeps itself,
+ * so a caller may use it inside a strtok loop of its own. O(n) time, n + 1
+ * bytes of heap; if that allocation fails it collapses in place like delSpace2. */
 DELSPACE_API void delSpace0(char* str);
 
 /* Scans the words out of str with sscanf ("%*[ ]" skips a run, "%49[^ ]" reads
@@ -71,7 +71,8 @@ DELSPACE_API size_t delSpaceBuffer(char* data, size_t size);
  * whole. The caller owns the state; nothing else is kept between calls. A
  * space after a word is held back until the next byte shows whether another
  * word follows (per line, a CR behind it too, until the next byte shows
- * whether it ends the line), so at most two bytes are held back at a time. */
+ * whether it ends the line), so at most two bytes are held back at a time:
+ * heldSpace + heldCr of them. */
 typedef struct delSpaceStream {
     unsigned char perLine;   /* nonzero: each line, not the whole stream */
     unsigned char atStart;   /* no word byte yet (per line: in this line) */
@@ -79,23 +80,40 @@ typedef struct delSpaceStream {
     unsigned char heldCr;    /* per line: a CR behind the held space too */
 } delSpaceStream;
 
-/* The bytes that a piece may need in front of it for the ones held back. */
+/* The modes of a stream, for delSpaceStreamInit. */
+enum { DELSPACE_WHOLE = 0, DELSPACE_PER_LINE = 1 };
+
+/* The most bytes that are held back, and so the most that a piece's output
+ * begins in front of it. */
 #define DELSPACE_STREAM_HOLD 2
 
-/* Starts a stream. perLine = 0: the whole stream is one text. perLine != 0:
- * every line gets the contract on its own; a line ends at LF, and the LF, with
- * a CR right before it, stays as its end: "  a   b  \r\n" -> "a b\r\n". A CR
- * anywhere else is a word byte, a CR at the very end of the stream too. */
-DELSPACE_API void delSpaceStreamInit(delSpaceStream* state, int perLine);
+/* Starts a stream. DELSPACE_WHOLE: the whole stream is one text.
+ * DELSPACE_PER_LINE (or any other nonzero mode): every line gets the contract
+ * on its own; a line ends at LF, and the LF, with a CR right before it, stays
+ * as its end: "  a   b  \r\n" -> "a b\r\n". A CR anywhere else is a word
+ * byte, a CR at the very end of the stream too. */
+DELSPACE_API void delSpaceStreamInit(delSpaceStream* state, int mode);
 
-/* Collapses the next piece, data[0, *size), in place. The bytes held back
- * from earlier pieces are written in front of it when they turn out to be
- * final, so the DELSPACE_STREAM_HOLD bytes before data must be writable memory
- * of the caller's. Returns where the final output of this call begins and
- * sets *size to its length; it ends at or before data + *size (the old size).
+/* Collapses the next piece, data[0, *size), in place. Returns where the final
+ * output of this call begins and sets *size to its length; it ends at or
+ * before data + *size (the old size). The output begins up to as many bytes
+ * before data as were held back from earlier pieces, where the held bytes go
+ * once they turn out to be final. Only bytes of the returned output are
+ * written in front of data: none for the first piece of a stream, none when
+ * nothing is held, none that the returned output does not hold. So the
+ * DELSPACE_STREAM_HOLD bytes before data must be writable memory of the
+ * caller's, unless it is the stream's first piece; delSpaceStreamChunkTo
+ * needs no such room.
  *   pieces "a  " and " b": "a" and then " b"
  * O(n) time, no memory. */
 DELSPACE_API char* delSpaceStreamChunk(delSpaceStream* state, char* data, size_t* size);
+
+/* delSpaceStreamChunk with the output at out, for pieces in buffers of their
+ * own: out has room for size + DELSPACE_STREAM_HOLD bytes and may overlap
+ * data, or be data itself. Returns the length of the output, out[0, result).
+ * Where out is not held bytes before data, the piece is first moved there. */
+DELSPACE_API size_t delSpaceStreamChunkTo(delSpaceStream* state, const char* data, size_t size,
+                                          char* out);
 
 /* Ends the stream: writes to out the held-back bytes that the end makes final
  * (at most DELSPACE_STREAM_HOLD: per line, a held space and the CR behind it)

@@ -3,6 +3,22 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+// The tokenizer with its position kept in *position, in this call's frame, not
+// inside the C library: a strtok sequence of the caller's, or another thread's
+// call, is left undisturbed. Windows names it strtok_s (MSVC and MinGW-w64).
+char* nextWord(char* from, char** position)
+{
+#ifdef _WIN32
+    return strtok_s(from, " ", position);
+#else
+    return strtok_r(from, " ", position);
+#endif
+}
+
+}  // namespace
+
 void delSpace0(char* str)
 {
     char* copy = static_cast<char*>(std::malloc(std::strlen(str) + 1));
@@ -16,8 +32,9 @@ void delSpace0(char* str)
     // strcat onto the output's end: appending to str itself would rescan
     // everything joined so far on every word, quadratic in the length.
     char* tail = str;
-    for (char* token = std::strtok(copy, " "); token != nullptr;
-         token = std::strtok(nullptr, " ")) {
+    char* position = nullptr;
+    for (char* token = nextWord(copy, &position); token != nullptr;
+         token = nextWord(nullptr, &position)) {
         if (tail != str) {
             std::strcat(tail, " ");
             ++tail;
