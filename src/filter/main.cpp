@@ -9,8 +9,11 @@
 #include <cstring>
 
 // Tests build the program with tiny reads to reach every split of the stream.
+// 1 MiB reads measured fastest from the page cache: 256 KiB, 512 KiB and
+// 4 MiB were slower, and posix_fadvise or mmap gained nothing (a private
+// mapping costs a page copy on the first write to each page).
 #ifndef COLLAPSE_SPACES_READ_SIZE
-#define COLLAPSE_SPACES_READ_SIZE 262144  // 256 KiB
+#define COLLAPSE_SPACES_READ_SIZE 1048576  // 1 MiB
 #endif
 
 namespace {
@@ -18,8 +21,12 @@ namespace {
 const int standardInput = 0;
 const int standardOutput = 1;
 
-// The only buffer: the room for the held-back bytes, then one read.
-char buffer[DELSPACE_STREAM_HOLD + COLLAPSE_SPACES_READ_SIZE];
+// The only buffer: the room for the held-back bytes, then one read. A read
+// lands on a cache line's start: the kernel copies out of the page cache four
+// times slower into a few bytes past one (AMD Zen 4, rep movsb).
+const std::size_t frontRoom = 64;
+static_assert(frontRoom >= DELSPACE_STREAM_HOLD, "room for the held-back bytes");
+alignas(64) char buffer[frontRoom + COLLAPSE_SPACES_READ_SIZE];
 
 // A reader that has gone away (| head) needs no message: on POSIX SIGPIPE has
 // already ended the program, unless it was ignored; then, and on Windows,
@@ -56,7 +63,7 @@ int main(int argc, char** argv)
     setBinaryMode();
     delSpaceStream stream;
     delSpaceStreamInit(&stream, options.whole ? 0 : 1);
-    char* const piece = buffer + DELSPACE_STREAM_HOLD;
+    char* const piece = buffer + frontRoom;
     const char* const standardInputName = "-";
     const int fileCount = options.fileCount > 0 ? options.fileCount : 1;
     int status = 0;
