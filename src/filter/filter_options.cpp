@@ -137,6 +137,7 @@ void printUsage(std::FILE* to)
         "output. With no FILE, or where FILE is -, standard input is read. A FILE\n"
         "that is also standard output is refused.\n"
         "\n"
+        "Options:\n"
         "  -w, --whole     collapse the input as one text: LF and CR are word bytes\n"
         "  -i, --in-place  rewrite each FILE with its own collapsed text instead;\n"
         "                  nothing goes to standard output\n"
