@@ -56,7 +56,8 @@ function(expect_man_pages prefix)
     expect_file(${path})
     execute_process(COMMAND man -l ${path} OUTPUT_VARIABLE shown
       COMMAND_ERROR_IS_FATAL ANY)
-    string(REGEX REPLACE ".\b" "" shown "${shown}")  # no bold or underline
+    string(ASCII 8 backspace)  # "x\bx" is bold, "_\bx" underlined
+    string(REGEX REPLACE ".${backspace}" "" shown "${shown}")
     foreach(heading "(OPTIONS|Options:)" "(EXIT STATUS|Exit status:)")
       if(NOT shown MATCHES "\n *${heading}\n")
         message(FATAL_ERROR "no ${heading} in man ${page}:\n${shown}")
