@@ -26,8 +26,9 @@ const int standardOutput = 1;
 const char* const standardInputName = "-";
 
 // The only buffer: the room for the held-back bytes, then one read. A read
-// lands on a cache line's start: the kernel copies out of the page cache four
-// times slower into a few bytes past one (AMD Zen 4, rep movsb).
+// lands on a cache line's start: the kernel's copy out of the page cache
+// (rep movsb, AMD Zen 4) runs four times slower into 1 to 63 bytes past a
+// page's start, where a buffer's place in memory might otherwise put it.
 const std::size_t frontRoom = 64;
 static_assert(frontRoom >= DELSPACE_STREAM_HOLD, "room for the held-back bytes");
 alignas(64) char buffer[frontRoom + COLLAPSE_SPACES_READ_SIZE];
