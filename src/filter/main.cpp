@@ -134,9 +134,10 @@ int main(int argc, char** argv)
     setBinaryMode();
     if (options.inPlace) {
         if (options.fileCount == 0) {
-            std::fputs("collapse-spaces: --in-place needs a FILE\n"
-                       "Usage: collapse-spaces [OPTION]... [FILE]...  (--help for more)\n",
-                       stderr);
+            std::fputs(
+                "collapse-spaces: --in-place needs a FILE\n"
+                "Usage: collapse-spaces [OPTION]... [FILE]...  (--help for more)\n",
+                stderr);
             return 2;
         }
         return editEach(argv + 1, options.fileCount, options.whole);
