@@ -48,3 +48,22 @@ function(build_consumers prefix work run_env)
   run(${run_env} ${work}/consumer_c)
   run(${run_env} ${work}/consumer_cxx)
 endfunction()
+
+# The man pages of the programs named in ARGN under share/man/man1 of prefix:
+# `man -l` shows each with its options and exit statuses.
+function(expect_man_pages prefix)
+  foreach(page ${ARGN})
+    set(path ${prefix}/share/man/man1/${page}.1.gz)
+    expect_file(${path})
+    execute_process(COMMAND man -l ${path} OUTPUT_VARIABLE shown
+      COMMAND_ERROR_IS_FATAL ANY)
+    string(ASCII 8 backspace)  # "x\bx" is bold, "_\bx" underlined
+    string(REGEX REPLACE ".${backspace}" "" shown "${shown}")
+    foreach(heading "(OPTIONS|Options:)" "(EXIT STATUS|Exit status:)")
+      if(NOT shown MATCHES "\n *${heading}\n")
+        message(FATAL_ERROR "no ${heading} in man ${page}:\n${shown}")
+      endif()
+    endforeach()
+    message(STATUS "man -l ${path}: options and exit status shown")
+  endforeach()
+endfunction()

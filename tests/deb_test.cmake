@@ -2,7 +2,7 @@
 # it, builds and runs the consumers against the unpacked tree, and runs the
 # program from it.
 # Arguments: -DBUILD_DIR -DSOURCE_DIR -DWORK_DIR -DCXX_COMPILER -DCXX_COMPILER_ID -DC_COMPILER
-# -DCXX_FLAGS -DGENERATOR -DPROGRAMS -DVERSION -DNEEDS_HWY -DPYTHON
+# -DCXX_FLAGS -DGENERATOR -DPROGRAMS -DMAN_PAGES -DVERSION -DNEEDS_HWY -DPYTHON
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/consumers.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -49,5 +49,6 @@ endforeach()
 
 set(root ${WORK_DIR}/root)
 run(dpkg-deb --extract ${deb} ${root})
+expect_man_pages(${root}/usr ${MAN_PAGES})
 build_consumers(${root}/usr ${WORK_DIR}/consumers "" --static)
 run(${PYTHON} ${SOURCE_DIR}/program_test.py ${root}/usr/bin/delspace)

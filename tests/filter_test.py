@@ -10,6 +10,7 @@ import errno
 import hashlib
 import os
 import random
+import re
 import signal
 import subprocess
 import sys
@@ -57,6 +58,19 @@ def generate(seed, length):
     return b"".join(rng.choice(PIECES) for _ in range(length))
 
 
+def lines_across_units(end):
+    """Lines of 1 to 130 bytes with runs at their start, middle and end, one
+    after the other, so that the line ends, and the runs around them, fall on
+    every offset of a 64-byte unit and across every boundary."""
+    lines = []
+    for length in range(1, 131):
+        lead, inner, trail = length % 3, length % 5, length % 4
+        words = b"w" * max(1, length - lead - inner - trail - 1)
+        lines.append(b" " * lead + words[:len(words) // 2] + b" " * inner + b"x" +
+                     words[len(words) // 2:] + b" " * trail + end)
+    return b"".join(lines)
+
+
 CASES = [
     ("empty", b""),
     ("spaces only", b"     "),
@@ -69,6 +83,8 @@ CASES = [
     ("every byte", bytes(range(256)) + b"  " + bytes(range(256))),
     ("no final lf", b"one  two\n  three   four  "),
     ("generated", generate(1, 4000)),
+    ("lf line ends on every unit offset", lines_across_units(b"\n")),
+    ("crlf line ends on every unit offset", lines_across_units(b"\r\n")),
 ]
 LONG_CASES = [
     ("line longer than a read", (b"word   " * 100000) + b"\r\n" + b"  x  " * 50000),
@@ -221,10 +237,55 @@ def text(output):
 
 class Options(unittest.TestCase):
     def test_help(self):
-        done = run(PROGRAM, ["--help"])
-        self.assertTrue(text(done.stdout).startswith(b"Usage: collapse-spaces [--whole] [FILE]...\n"))
-        self.assertEqual(done.stderr, b"")
-        self.assertEqual(done.returncode, 0)
+        for option in ("--help", "-h", "--he", "-wh"):
+            with self.subTest(option=option):
+                done = run(PROGRAM, [option])
+                self.assertTrue(text(done.stdout).startswith(
+                    b"Usage: collapse-spaces [OPTION]... [FILE]...\n"))
+                for listed in (b"-w, --whole", b"-i, --in-place", b"-h, --help", b"--version",
+                               b"symbolic link", b"hard links", b"Exit status:"):
+                    self.assertIn(listed, done.stdout)
+                self.assertEqual(done.stderr, b"")
+                self.assertEqual(done.returncode, 0)
+
+    def test_option_spellings(self):
+        source = b" a  b \n c "
+        for args, expected in (
+                (["-w"], b"a b \n c"),
+                (["--whole"], b"a b \n c"),
+                (["--wh"], b"a b \n c"),
+                (["--w"], b"a b \n c"),
+                (["-ww"], b"a b \n c"),
+                ([], b"a b\nc"),
+                (["-"], b"a b\nc"),
+                (["-", "-w"], b"a b \n c"),
+        ):
+            with self.subTest(args=args):
+                done = run(PROGRAM, args, input=source)
+                self.assertEqual(done.stdout, expected)
+                self.assertEqual(done.returncode, 0)
+        done = run(PROGRAM, ["--vers"])
+        self.assertRegex(text(done.stdout), rb"^collapse-spaces \d+\.\d+\.\d+\n\Z")
+
+    def test_bad_options(self):
+        for option, message in (
+                ("--wholes", b"unknown option '--wholes'"),
+                ("-x", b"unknown option '-x'"),
+                ("-wx", b"unknown option '-x'"),
+                ("--", None),
+                ("--help=x", b"option '--help=x' takes no argument"),
+                ("--whole=1", b"option '--whole=1' takes no argument"),
+                ("---", b"unknown option '---'"),
+        ):
+            if message is None:
+                continue
+            with self.subTest(option=option):
+                done = run(PROGRAM, [option], input=b"")
+                self.assertEqual(done.stdout, b"")
+                self.assertEqual(text(done.stderr), b"collapse-spaces: " + message +
+                                 b"\nUsage: collapse-spaces [OPTION]... [FILE]...  "
+                                 b"(--help for more)\n")
+                self.assertEqual(done.returncode, 2)
 
     def test_version(self):
         done = run(PROGRAM, ["--version"])
@@ -232,7 +293,7 @@ class Options(unittest.TestCase):
         self.assertEqual(done.returncode, 0)
 
     def test_unknown_option(self):
-        for option in ("--wholes", "-w", "--help=x"):
+        for option in ("--wholes", "-x", "--help=x", "-wx"):
             with self.subTest(option=option):
                 done = run(PROGRAM, [option], input=b"")
                 self.assertEqual(done.stdout, b"")
@@ -242,6 +303,35 @@ class Options(unittest.TestCase):
 
 @unittest.skipIf(WINDOWS, "POSIX devices and signals")
 class Output(unittest.TestCase):
+    def test_help_and_version_on_a_full_disk(self):
+        for option in ("--help", "--version"):
+            with self.subTest(option=option), open("/dev/full", "wb") as full:
+                done = run(PROGRAM, [option], stdout=full)
+                self.assertEqual(done.stderr, b"collapse-spaces: write error: " +
+                                 os.strerror(errno.ENOSPC).encode() + b"\n")
+                self.assertEqual(done.returncode, 1)
+
+    def test_input_file_is_output_file(self):
+        """Refused, as cat does: appending a file to itself would never end."""
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "f")
+            for name, args, from_stdin in (("f", ["f"], False), ("-", [], True),
+                                           ("f", ["good", "f", "good"], False)):
+                with self.subTest(args=args, from_stdin=from_stdin):
+                    with open(path, "wb") as f:
+                        f.write(b" a  b \n")
+                    with open(os.path.join(folder, "good"), "wb") as f:
+                        f.write(b"g  ")
+                    with open(path, "ab") as out, open(path, "rb") as source:
+                        done = run(PROGRAM, args, cwd=folder, stdout=out,
+                                   stdin=source if from_stdin else subprocess.DEVNULL)
+                    self.assertEqual(done.stderr, b"collapse-spaces: " + name.encode() +
+                                     b": input file is output file\n")
+                    self.assertEqual(done.returncode, 1)
+                    with open(path, "rb") as f:
+                        kept = b" a  b \n" + (b"g g" if len(args) > 1 else b"")
+                        self.assertEqual(f.read(), kept)
+
     def test_full_disk(self):
         with open("/dev/full", "wb") as full:
             done = run(PROGRAM, input=b"a  b\n", stdout=full, stderr=subprocess.PIPE)
@@ -266,6 +356,184 @@ class Output(unittest.TestCase):
                 self.assertEqual(child.stderr.read(), b"")
                 self.assertEqual(child.wait(timeout=20), status)
                 child.stderr.close()
+
+
+class QuotedNames(unittest.TestCase):
+    def test_names_that_need_quotes(self):
+        cases = [
+            ("plain-name_1.txt", b"plain-name_1.txt"),
+            ("", b"''"),
+            ("a b", b"'a b'"),
+            ("it's", b"'it'\\''s'"),
+            ("*?", b"'*?'"),
+        ]
+        if not WINDOWS:  # no control bytes in Windows names
+            cases += [
+                ("x\ny", b"'x'$'\\n''y'"),
+                ("\tab", b"$'\\t''ab'"),
+                ("\x01", b"$'\\001'"),
+                ("caf\u00e9 \x7f", "'caf\u00e9 '".encode() + b"$'\\177'"),
+            ]
+        with tempfile.TemporaryDirectory() as folder:
+            for name, quoted in cases:
+                with self.subTest(name=name):
+                    done = run(PROGRAM, ["--", name], cwd=folder)
+                    self.assertRegex(text(done.stderr), rb"^collapse-spaces: " +
+                                     re.escape(quoted) + rb": [^\n]+\n\Z")
+                    self.assertEqual(done.returncode, 1)
+
+
+class InPlace(unittest.TestCase):
+    """Each FILE rewritten on its own, through a new file renamed over it."""
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+
+    def path(self, name):
+        return os.path.join(self.dir.name, name)
+
+    def write(self, name, data, mode=0o644):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        os.chmod(self.path(name), mode)
+        return name
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def edit(self, args):
+        return run(PROGRAM, args, cwd=self.dir.name, stdin=subprocess.DEVNULL)
+
+    def test_files_rewritten_with_their_own_text(self):
+        for whole in (False, True):
+            for flag in ("-i", "--in-place", "--in"):
+                with self.subTest(whole=whole, flag=flag):
+                    files = {name: text for name, text in CASES[:12]}
+                    names = [self.write(f"f{k}", data) for k, data in enumerate(files.values())]
+                    done = self.edit([flag] + mode_args(whole) + names)
+                    self.assertEqual(done.stdout, b"")
+                    self.assertEqual(done.stderr, b"")
+                    self.assertEqual(done.returncode, 0)
+                    for name, data in zip(names, files.values()):
+                        self.assertEqual(self.read(name), model(data, whole), name)
+                    self.assertEqual(sorted(os.listdir(self.dir.name)), sorted(names))
+
+    def test_long_file(self):
+        _, data = LONG_CASES[0]
+        self.write("long", data)
+        self.assertEqual(self.edit(["-i", "long"]).returncode, 0)
+        self.assertEqual(self.read("long"), model(data, False))
+
+    @unittest.skipIf(WINDOWS, "POSIX permission bits")
+    def test_permission_bits_kept(self):
+        for mode in (0o600, 0o640, 0o755, 0o444, 0o2750):
+            with self.subTest(mode=oct(mode)):
+                self.write("f", b"a  b", mode)
+                self.assertEqual(self.edit(["-i", "f"]).returncode, 0)
+                self.assertEqual(os.stat(self.path("f")).st_mode & 0o7777, mode)
+                self.assertEqual(self.read("f"), b"a b")
+
+    @unittest.skipIf(WINDOWS or os.geteuid() != 0, "only root gives a file away")
+    def test_owner_kept(self):
+        self.write("f", b"a  b")
+        os.chown(self.path("f"), 1234, 5678)
+        self.assertEqual(self.edit(["-i", "f"]).returncode, 0)
+        status = os.stat(self.path("f"))
+        self.assertEqual((status.st_uid, status.st_gid), (1234, 5678))
+
+    @unittest.skipIf(WINDOWS, "POSIX links")
+    def test_links_as_sed_does(self):
+        """A symbolic link becomes a regular file, its target stays; a hard
+        link keeps the old text."""
+        self.write("target", b" t  t ")
+        os.symlink("target", self.path("link"))
+        self.write("f", b" h  h ")
+        os.link(self.path("f"), self.path("other"))
+        done = self.edit(["-i", "link", "f"])
+        self.assertEqual(done.returncode, 0)
+        self.assertFalse(os.path.islink(self.path("link")))
+        self.assertEqual(self.read("link"), b"t t")
+        self.assertEqual(self.read("target"), b" t  t ")
+        self.assertEqual(self.read("f"), b"h h")
+        self.assertEqual(self.read("other"), b" h  h ")
+
+    def test_failures_among_good_files(self):
+        """The good files are rewritten, the bad ones named, the status 1."""
+        os.mkdir(self.path("folder"))
+        for bad, reason in (("missing", os.strerror(errno.ENOENT)),
+                            ("folder", None if WINDOWS else "not a regular file"),
+                            ("-", "standard input cannot be edited in place")):
+            with self.subTest(bad=bad):
+                self.write("good1", b" one  ")
+                self.write("good2", b"two  \n")
+                done = self.edit(["-i", "good1", bad, "good2"])
+                self.assertEqual(done.stdout, b"")
+                if reason is None:
+                    self.assertRegex(text(done.stderr), rb"^collapse-spaces: folder: ")
+                else:
+                    self.assertEqual(text(done.stderr), b"collapse-spaces: " + bad.encode() +
+                                     b": " + reason.encode() + b"\n")
+                self.assertEqual(done.returncode, 1)
+                self.assertEqual((self.read("good1"), self.read("good2")), (b"one", b"two\n"))
+                self.assertEqual(sorted(os.listdir(self.dir.name)),
+                                 ["folder", "good1", "good2"])
+
+    def test_no_file(self):
+        done = self.edit(["-i"])
+        self.assertIn(b"--in-place needs a FILE", done.stderr)
+        self.assertEqual(done.returncode, 2)
+
+
+@unittest.skipIf(WINDOWS, "Linux mounts")
+class InPlaceOnSmallFileSystems(unittest.TestCase):
+    """A tiny tmpfs that fills up, and one mounted read-only: the original
+    stays byte for byte and no new file is left."""
+
+    def mount(self, options):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(os.rmdir, folder)
+        if os.geteuid() != 0:
+            self.skipTest("mounting a tmpfs needs root")
+        done = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", folder],
+                              stderr=subprocess.PIPE)
+        if done.returncode != 0:
+            self.skipTest(f"cannot mount a tmpfs here: {done.stderr.decode().strip()}")
+        self.addCleanup(subprocess.run, ["umount", folder], check=True)
+        return folder
+
+    def check_refused(self, folder, files, name, original, error):
+        done = run(PROGRAM, ["-i"] + files, cwd=folder)
+        self.assertEqual(done.stdout, b"")
+        self.assertEqual(done.stderr, b"collapse-spaces: " + name.encode() + b": " +
+                         os.strerror(error).encode() + b"\n")
+        self.assertEqual(done.returncode, 1)
+        with open(os.path.join(folder, name), "rb") as f:
+            self.assertEqual(f.read(), original)
+        self.assertEqual(sorted(os.listdir(folder)), sorted(set(files + ["good"])))
+
+    def test_full(self):
+        # 40 KiB of a 64 KiB tmpfs: the new text, 30 KiB, fits in part only,
+        # so a write comes out short before one fails.
+        folder = self.mount("size=64k")
+        original = b"word  " * (40 * 1024 // 6)
+        with open(os.path.join(folder, "big"), "wb") as f:
+            f.write(original)
+        with open(os.path.join(folder, "good"), "wb") as f:
+            f.write(b"g  g")
+        self.check_refused(folder, ["good", "big"], "big", original, errno.ENOSPC)
+        with open(os.path.join(folder, "good"), "rb") as f:
+            self.assertEqual(f.read(), b"g g")
+
+    def test_read_only(self):
+        folder = self.mount("size=1m")
+        original = b" a  b \n"
+        for name in ("f", "good"):
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(original)
+        subprocess.run(["mount", "-o", "remount,ro", folder], check=True)
+        self.check_refused(folder, ["f"], "f", original, errno.EROFS)
 
 
 @unittest.skipIf(WINDOWS, "Wine's own memory is not the program's")

@@ -4,7 +4,7 @@
 # exports the public routines and nothing else, and runs the program and the
 # consumers on it.
 # Arguments: -DBUILD_DIR -DSOURCE_DIR -DWORK_DIR -DCXX_COMPILER -DCXX_COMPILER_ID -DC_COMPILER
-# -DCXX_FLAGS -DGENERATOR -DLIBDIR -DPROGRAMS [-DSHARED=ON -DSIMD -DPYTHON -DNM -DREADELF]
+# -DCXX_FLAGS -DGENERATOR -DLIBDIR -DPROGRAMS -DMAN_PAGES [-DSHARED=ON -DSIMD -DPYTHON -DNM -DREADELF]
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/consumers.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -37,6 +37,7 @@ endforeach()
 foreach(program ${programs})
   expect_file(${program})
 endforeach()
+expect_man_pages(${prefix} ${MAN_PAGES})
 
 if(SHARED)
   # The routines of del_space.h, exactly: no helper, no SIMD target, nothing

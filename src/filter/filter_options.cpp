@@ -1,51 +1,164 @@
 #include "filter/filter_options.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+enum Option { optionNone, optionWhole, optionInPlace, optionHelp, optionVersion };
+
+struct Named {
+    const char* name;
+    char letter;
+    Option option;
+};
+
+const Named options[] = {
+    {"whole", 'w', optionWhole},
+    {"in-place", 'i', optionInPlace},
+    {"help", 'h', optionHelp},
+    {"version", '\0', optionVersion},
+};
+
+void refuse(FilterOptions* found, const char* arg, char letter, BadOption kind)
+{
+    if (found->action == filterRun) {
+        found->action = filterBadOption;
+        found->badOption = arg;
+        found->badLetter = letter;
+        found->badKind = kind;
+    }
+}
+
+void take(FilterOptions* found, Option option)
+{
+    if (option == optionWhole) {
+        found->whole = true;
+    } else if (option == optionInPlace) {
+        found->inPlace = true;
+    } else if (found->action == filterRun) {
+        found->action = option == optionHelp ? filterHelp : filterVersion;
+    }
+}
+
+// "--name", or an unambiguous prefix of it; none takes an argument.
+void takeLong(FilterOptions* found, const char* arg)
+{
+    const char* name = arg + 2;
+    const std::size_t length = std::strcspn(name, "=");
+    Option match = optionNone;
+    int matches = 0;
+    for (const Named& named : options) {
+        if (std::strncmp(named.name, name, length) != 0) {
+            continue;
+        }
+        if (named.name[length] == '\0') {  // the full name wins over longer ones
+            match = named.option;
+            matches = 1;
+            break;
+        }
+        match = named.option;
+        ++matches;
+    }
+    if (matches == 0 || length == 0) {
+        refuse(found, arg, '\0', badUnknown);
+    } else if (matches > 1) {
+        refuse(found, arg, '\0', badAmbiguous);
+    } else if (name[length] == '=') {
+        refuse(found, arg, '\0', badArgument);
+    } else {
+        take(found, match);
+    }
+}
+
+void takeShort(FilterOptions* found, const char* arg)
+{
+    for (const char* letter = arg + 1; *letter != '\0'; ++letter) {
+        Option match = optionNone;
+        for (const Named& named : options) {
+            if (named.letter == *letter) {
+                match = named.option;
+            }
+        }
+        if (match == optionNone) {
+            refuse(found, arg, *letter, badUnknown);
+        } else {
+            take(found, match);
+        }
+    }
+}
+
+}  // namespace
+
 FilterOptions parseOptions(int argc, char** argv)
 {
-    FilterOptions options = {filterRun, false, 0, nullptr};
+    FilterOptions found = {filterRun, false, false, 0, nullptr, '\0', badUnknown};
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         char* arg = argv[i];
         if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
-            argv[1 + options.fileCount++] = arg;  // never ahead of i: nothing unread is lost
+            argv[1 + found.fileCount++] = arg;  // never ahead of i: nothing unread is lost
         } else if (std::strcmp(arg, "--") == 0) {
             optionsEnded = true;
-        } else if (std::strcmp(arg, "--whole") == 0) {
-            options.whole = true;
-        } else if (options.action != filterRun) {
-            continue;  // the first decision stands
-        } else if (std::strcmp(arg, "--help") == 0) {
-            options.action = filterHelp;
-        } else if (std::strcmp(arg, "--version") == 0) {
-            options.action = filterVersion;
+        } else if (arg[1] == '-') {
+            takeLong(&found, arg);
         } else {
-            options.action = filterBadOption;
-            options.badOption = arg;
+            takeShort(&found, arg);
         }
     }
-    return options;
+    return found;
+}
+
+void printBadOption(std::FILE* to, const FilterOptions& options)
+{
+    if (options.badLetter != '\0') {
+        std::fprintf(to, "collapse-spaces: unknown option '-%c'\n", options.badLetter);
+    } else if (options.badKind == badAmbiguous) {
+        std::fprintf(to, "collapse-spaces: ambiguous option '%s'\n", options.badOption);
+    } else if (options.badKind == badArgument) {
+        std::fprintf(to, "collapse-spaces: option '%s' takes no argument\n", options.badOption);
+    } else {
+        std::fprintf(to, "collapse-spaces: unknown option '%s'\n", options.badOption);
+    }
+    std::fputs("Usage: collapse-spaces [OPTION]... [FILE]...  (--help for more)\n", to);
 }
 
 void printUsage(std::FILE* to)
 {
     std::fputs(
-        "Usage: collapse-spaces [--whole] [FILE]...\n"
+        "Usage: collapse-spaces [OPTION]... [FILE]...\n"
         "Collapses every run of spaces in each line of the FILEs to one space and\n"
         "removes the spaces at the start and end of each line. Only the space byte\n"
         "separates words; tabs, NULs and every other byte belong to words. A line\n"
         "ends at LF, and a CR right before it stays with it.\n"
         "\n"
-        "  --whole    collapse the input as one text: LF and CR are word bytes\n"
-        "  --help     print this help and exit\n"
-        "  --version  print the version and exit\n"
-        "\n"
         "The FILEs are read in order as one stream and the result goes to standard\n"
-        "output. With no FILE, or where FILE is -, standard input is read.\n"
-        "Exit status: 0 if all went well, 1 if an input could not be read or the\n"
-        "output could not be written, 2 for an unknown option.\n",
+        "output. With no FILE, or where FILE is -, standard input is read. A FILE\n"
+        "that is also standard output is refused.\n"
+        "\n"
+        "Options:\n"
+        "  -w, --whole     collapse the input as one text: LF and CR are word bytes\n"
+        "  -i, --in-place  rewrite each FILE with its own collapsed text instead;\n"
+        "                  nothing goes to standard output\n"
+        "  -h, --help      print this help and exit\n"
+        "      --version   print the version and exit\n"
+        "\n"
+        "A long option may be cut short where it stays unambiguous (--wh).\n"
+        "\n"
+        "In place, the text goes to a new file in the FILE's directory, which is\n"
+        "flushed to disk and then renamed over the FILE; it takes the FILE's\n"
+        "permission bits, and its owner and group where that is allowed. On a\n"
+        "failure the FILE stays as it was. A symbolic link is replaced by a\n"
+        "regular file with the collapsed text of its target, which stays as it\n"
+        "was; a FILE with other hard links gets a new file of its own, and the\n"
+        "other names keep the old text.\n"
+        "\n"
+        "Exit status:\n"
+        "  0  if all went well,\n"
+        "  1  if a FILE was refused or could not be read or rewritten, or the\n"
+        "     output could not be written,\n"
+        "  2  for a bad option, or -i without a FILE.\n",
         to);
 }
 

@@ -6,17 +6,28 @@
 // What the command line asks for.
 enum FilterAction { filterRun, filterHelp, filterVersion, filterBadOption };
 
+// Why an option was refused.
+enum BadOption { badUnknown, badAmbiguous, badArgument };
+
 struct FilterOptions {
     FilterAction action;
-    bool whole;             // --whole: the stream is one text
+    bool whole;             // -w, --whole: the stream is one text
+    bool inPlace;           // -i, --in-place: each FILE is rewritten
     int fileCount;          // the file operands, moved to argv[1, 1 + fileCount)
-    const char* badOption;  // the first unknown option, for filterBadOption
+    const char* badOption;  // for filterBadOption: the argument as given
+    char badLetter;         // and the letter within it, for a short option
+    BadOption badKind;
 };
 
 // Reads the options wherever they stand before "--", moving the file operands
-// to the front of argv in their order; "-" is a file (standard input). The
-// first of --help, --version or an unknown option decides the action.
+// to the front of argv in their order; "-" is a file (standard input). Short
+// options may share one argument ("-wi"); a long one may be cut to any prefix
+// that names one option alone ("--wh"). The first of --help, --version or a
+// bad option decides the action. The same on every platform: no getopt.
 FilterOptions parseOptions(int argc, char** argv);
+
+// "unknown option '--x'" and the like, for standard error.
+void printBadOption(std::FILE* to, const FilterOptions& options);
 
 void printUsage(std::FILE* to);
 void printVersion(std::FILE* to);

@@ -1,7 +1,10 @@
 #include "del_space/del_space.h"
 #include "filter/collapse_input.h"
+#include "filter/filter_files.h"
 #include "filter/filter_io.h"
 #include "filter/filter_options.h"
+#include "filter/in_place.h"
+#include "filter/messages.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -9,17 +12,27 @@
 #include <cstring>
 
 // Tests build the program with tiny reads to reach every split of the stream.
+// 1 MiB reads measured fastest from the page cache: 256 KiB, 512 KiB and
+// 4 MiB were slower, and posix_fadvise or mmap gained nothing (a private
+// mapping costs a page copy on the first write to each page).
 #ifndef COLLAPSE_SPACES_READ_SIZE
-#define COLLAPSE_SPACES_READ_SIZE 262144  // 256 KiB
+#define COLLAPSE_SPACES_READ_SIZE 1048576  // 1 MiB
 #endif
 
 namespace {
 
 const int standardInput = 0;
 const int standardOutput = 1;
+const char* const standardInputName = "-";
 
-// The only buffer: the room for the held-back bytes, then one read.
-char buffer[DELSPACE_STREAM_HOLD + COLLAPSE_SPACES_READ_SIZE];
+// The only buffer: the room for the held-back bytes, then one read. A read
+// lands on a cache line's start: the kernel's copy out of the page cache
+// (rep movsb, AMD Zen 4) runs four times slower into 1 to 63 bytes past a
+// page's start, where a buffer's place in memory might otherwise put it.
+const std::size_t frontRoom = 64;
+static_assert(frontRoom >= DELSPACE_STREAM_HOLD, "room for the held-back bytes");
+alignas(64) char buffer[frontRoom + COLLAPSE_SPACES_READ_SIZE];
+char* const piece = buffer + frontRoom;
 
 // A reader that has gone away (| head) needs no message: on POSIX SIGPIPE has
 // already ended the program, unless it was ignored; then, and on Windows,
@@ -32,40 +45,52 @@ int writeFailed()
     return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int printed(void (*print)(std::FILE*))
 {
-    const FilterOptions options = parseOptions(argc, argv);
-    if (options.action == filterHelp) {
-        printUsage(stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+    print(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        return writeFailed();
     }
-    if (options.action == filterVersion) {
-        printVersion(stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    if (options.action == filterBadOption) {
-        std::fprintf(stderr,
-                     "collapse-spaces: unknown option '%s'\n"
-                     "Usage: collapse-spaces [--whole] [FILE]...  (--help for more)\n",
-                     options.badOption);
-        return 2;
-    }
+    return 0;
+}
 
-    setBinaryMode();
+// Each FILE on its own, rewritten; a failure does not stop the others.
+int editEach(char** names, int count, bool whole)
+{
+    int status = 0;
+    for (int i = 0; i < count; ++i) {
+        if (std::strcmp(names[i], standardInputName) == 0) {
+            reportFile(names[i], "standard input cannot be edited in place");
+            status = 1;
+        } else if (collapseInPlace(names[i], whole, piece, COLLAPSE_SPACES_READ_SIZE) != 0) {
+            status = 1;
+        }
+    }
+    return status;
+}
+
+// The FILEs as one stream to standard output.
+int filterAll(char** names, int count, bool whole)
+{
     delSpaceStream stream;
-    delSpaceStreamInit(&stream, options.whole ? 0 : 1);
-    char* const piece = buffer + DELSPACE_STREAM_HOLD;
-    const char* const standardInputName = "-";
-    const int fileCount = options.fileCount > 0 ? options.fileCount : 1;
+    delSpaceStreamInit(&stream, whole ? 0 : 1);
+    const int fileCount = count > 0 ? count : 1;
     int status = 0;
     for (int i = 0; i < fileCount; ++i) {
-        const char* name = options.fileCount > 0 ? argv[1 + i] : standardInputName;
+        const char* name = count > 0 ? names[i] : standardInputName;
         const bool isStandardInput = std::strcmp(name, standardInputName) == 0;
         const int fd = isStandardInput ? standardInput : openInput(name);
         if (fd < 0) {
-            std::fprintf(stderr, "collapse-spaces: %s: %s\n", name, std::strerror(errno));
+            reportFileError(name, errno);
+            status = 1;
+            continue;
+        }
+        // Written to while read, a file would grow without end (f >> f).
+        if (isSameFile(fd, standardOutput)) {
+            if (!isStandardInput) {
+                closeInput(fd);
+            }
+            reportFile(name, "input file is output file");
             status = 1;
             continue;
         }
@@ -80,7 +105,7 @@ int main(int argc, char** argv)
             return writeFailed();
         }
         if (result == collapseReadFailed) {
-            std::fprintf(stderr, "collapse-spaces: %s: %s\n", name, std::strerror(error));
+            reportFileError(name, error);
             status = 1;
         }
     }
@@ -89,4 +114,33 @@ int main(int argc, char** argv)
         return writeFailed();
     }
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const FilterOptions options = parseOptions(argc, argv);
+    if (options.action == filterHelp) {
+        return printed(printUsage);
+    }
+    if (options.action == filterVersion) {
+        return printed(printVersion);
+    }
+    if (options.action == filterBadOption) {
+        printBadOption(stderr, options);
+        return 2;
+    }
+    setBinaryMode();
+    if (options.inPlace) {
+        if (options.fileCount == 0) {
+            std::fputs(
+                "collapse-spaces: --in-place needs a FILE\n"
+                "Usage: collapse-spaces [OPTION]... [FILE]...  (--help for more)\n",
+                stderr);
+            return 2;
+        }
+        return editEach(argv + 1, options.fileCount, options.whole);
+    }
+    return filterAll(argv + 1, options.fileCount, options.whole);
 }
