@@ -75,7 +75,9 @@ HWY_INLINE Block blockIndex(unsigned low, unsigned high)
 HWY_INLINE void storeHalves(hn::Vec<D16> block, std::uint8_t* low, std::uint8_t* high)
 {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(low), block.raw);
-    _mm_storeh_pd(reinterpret_cast<double*>(high), _mm_castsi128_pd(block.raw));
+    // movhps: as a store of a double (movhpd) the address would have to be
+    // aligned for one.
+    _mm_storeh_pi(reinterpret_cast<__m64*>(high), _mm_castsi128_ps(block.raw));
 }
 #else
 HWY_INLINE Block blockIndex(unsigned low, unsigned high)

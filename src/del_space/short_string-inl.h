@@ -51,7 +51,7 @@ HWY_INLINE std::uint64_t blockBits(hn::Mask<D16> mask)
 {
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
     return mask.raw;
-#elif HWY_ARCH_X86
+#elif HWY_ARCH_X86 && HWY_TARGET <= HWY_SSSE3
     return static_cast<std::uint32_t>(_mm_movemask_epi8(hn::VecFromMask(D16(), mask).raw));
 #else
     std::uint8_t bytes[8] = {};
