@@ -66,9 +66,9 @@ HWY_INLINE std::uint64_t alignedSpaceBits(D d, const std::uint8_t* p, bool& term
 {
     const std::size_t lanes = hn::Lanes(d);
     const auto space = hn::Set(d, ' ');
-    std::uint64_t bits = 0;
-    auto least = hn::Set(d, 0xFF);
-    for (std::size_t k = 0; k < unit; k += lanes) {
+    auto least = hn::Load(d, p);
+    std::uint64_t bits = maskBits(d, hn::Eq(least, space));
+    for (std::size_t k = lanes; k < unit; k += lanes) {
         const auto bytes = hn::Load(d, p + k);
         bits |= maskBits(d, hn::Eq(bytes, space)) << k;
         least = hn::Min(least, bytes);
