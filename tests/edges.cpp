@@ -218,13 +218,17 @@ void expectGuardBytesKept(Form form)
 #ifndef _WIN32
 void expectPageEdgesKept(Form form)
 {
-    constexpr char sentinel = '\x5A';
     const FencedPage page;
     ASSERT_TRUE(page.ok()) << "no page with inaccessible neighbours";
-    std::fill(page.begin(), page.end(), sentinel);
+    std::mt19937 rng(static_cast<unsigned>(form) + 32);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+    // Varied bytes, so that junk copied from them shows.
+    std::vector<char> background(static_cast<std::size_t>(page.end() - page.begin()));
+    for (char& b : background) {
+        b = " \0\r\nx#"[rng() % 6];
+    }
+    std::copy(background.begin(), background.end(), page.begin());
     const std::size_t headroom = form == Form::wholeStream || form == Form::lineStream ? hold : 0;
     const std::size_t terminator = form == Form::string ? 1 : 0;
-    std::mt19937 rng(static_cast<unsigned>(form) + 32);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
     for (const unsigned density : densities) {
         for (std::size_t length = 0; length <= longest; ++length) {
             const std::string text = edgeText(length, density, form != Form::string, rng);
@@ -247,10 +251,10 @@ void expectPageEdgesKept(Form form)
                                failure);
                         return;
                     }
-                    std::fill(lo, hi, sentinel);
+                    std::copy_n(background.begin() + (lo - page.begin()), hi - lo, lo);
                 }
             }
-            ASSERT_TRUE(std::all_of(page.begin(), page.end(), [](char b) { return b == sentinel; }))
+            ASSERT_TRUE(std::equal(background.begin(), background.end(), page.begin()))
                 << formName(form) << ", " << length << " bytes: a byte far from the text changed";
         }
     }

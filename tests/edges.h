@@ -22,7 +22,7 @@ void expectGuardBytesKept(Form form);
 // The same lengths, each ending on every byte of the last 64 of a page that
 // an inaccessible page follows, and starting on every byte of the first 64
 // of a page that one precedes (a stream piece behind its headroom): a load
-// beyond either edge faults. The rest of the page holds a sentinel, checked.
+// beyond either edge faults. The rest of the page holds varied bytes, checked.
 void expectPageEdgesKept(Form form);
 #endif
 
