@@ -13,7 +13,8 @@
 // delSpaceBuffer and the stream (whole and per line) get all of the text. The
 // string routines get a raw text up to its first NUL, with the bytes after it
 // as the guard bytes behind the terminator, and a structured one without its
-// NUL bytes.
+// NUL bytes. The strings and buffers start at an offset within a 64-byte
+// block that the first byte picks too (its bits above the lowest).
 #include "collapse_model.h"
 #include "del_space/del_space.h"
 #include "routine_list.h"
@@ -97,15 +98,35 @@ Input decode(const std::uint8_t* data, std::size_t size)
 
 constexpr unsigned char sentinel = 0xA5;
 constexpr std::size_t guardBytes = 32;
+constexpr std::size_t block = 64;
 
-// One string routine: the text up to its first NUL, between a sentinel and
-// the guard bytes, then on an exact-size heap block.
+// Copies bytes into storage so that the first lands at offset within a
+// 64-byte block, behind sentinels; returns where.
+unsigned char* placed(std::vector<unsigned char>& storage, const unsigned char* bytes,
+                      std::size_t size, std::size_t offset)
+{
+    storage.assign(2 * block + size, sentinel);
+    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(storage.data()) % block;
+    unsigned char* at = storage.data() + (block - misalignment) + offset;
+    std::memcpy(at, bytes, size);
+    return at;
+}
+
+bool sentinelsBefore(const std::vector<unsigned char>& storage, const void* at)
+{
+    const auto* end = static_cast<const unsigned char*>(at);
+    return std::all_of(storage.data(), end, [](unsigned char b) { return b == sentinel; });
+}
+
+// One string routine: the text up to its first NUL, at offset in its block
+// between sentinels and the guard bytes, then on an exact-size heap block.
 void checkString(const char* name, delSpaceFn delSpace, const std::string& input,
-                 const std::string& expected, const std::vector<unsigned char>& original)
+                 const std::string& expected, const std::vector<unsigned char>& original,
+                 std::size_t offset)
 {
     const std::size_t length = input.size();
-    std::vector<unsigned char> buffer = original;
-    char* str = reinterpret_cast<char*>(&buffer[1]);
+    std::vector<unsigned char> buffer;
+    char* str = reinterpret_cast<char*>(placed(buffer, original.data(), original.size(), offset));
     delSpace(str);
     const std::size_t resultLength = std::strlen(str);
     if (resultLength > length) {
@@ -114,11 +135,11 @@ void checkString(const char* name, delSpaceFn delSpace, const std::string& input
     if (std::string(str, resultLength) != expected) {
         fail(name, "result differs from the model");
     }
-    if (buffer[0] != sentinel) {
+    if (!sentinelsBefore(buffer, str)) {
         fail(name, "byte before the string written");
     }
-    const std::size_t behind = 1 + resultLength + 1;
-    if (std::memcmp(&buffer[behind], &original[behind], buffer.size() - behind) != 0) {
+    const std::size_t behind = resultLength + 1;
+    if (std::memcmp(str + behind, &original[behind], original.size() - behind) != 0) {
         fail(name, "byte behind the new terminator changed");
     }
 
@@ -131,20 +152,22 @@ void checkString(const char* name, delSpaceFn delSpace, const std::string& input
     }
 }
 
-// delSpaceBuffer on all of the text: only data[0, result) may change.
-void checkBuffer(const char* name, const std::string& text, const std::string& expected)
+// delSpaceBuffer on all of the text at offset in its block: only
+// data[0, result) may change.
+void checkBuffer(const char* name, const std::string& text, const std::string& expected,
+                 std::size_t offset)
 {
     const std::size_t size = text.size();
-    std::vector<char> buffer(1 + size + guardBytes, static_cast<char>(sentinel));
-    std::copy(text.begin(), text.end(), buffer.begin() + 1);
-    const std::vector<char> original = buffer;
-    const std::size_t length = delSpaceBuffer(&buffer[1], size);
-    if (length > size || std::string(&buffer[1], length) != expected) {
+    std::vector<unsigned char> original(text.begin(), text.end());
+    original.resize(size + guardBytes, sentinel);
+    std::vector<unsigned char> buffer;
+    char* data = reinterpret_cast<char*>(placed(buffer, original.data(), original.size(), offset));
+    const std::size_t length = delSpaceBuffer(data, size);
+    if (length > size || std::string(data, length) != expected) {
         fail(name, "delSpaceBuffer differs from the model");
     }
-    if (buffer[0] != original[0] ||
-        !std::equal(buffer.begin() + 1 + static_cast<std::ptrdiff_t>(length), buffer.end(),
-                    original.begin() + 1 + static_cast<std::ptrdiff_t>(length))) {
+    if (!sentinelsBefore(buffer, data) ||
+        std::memcmp(data + length, &original[length], original.size() - length) != 0) {
         fail(name, "delSpaceBuffer wrote outside its result");
     }
     const std::unique_ptr<char[]> exact(new char[size]);
@@ -328,16 +351,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t length = input.size();
     const std::string expected = collapseModel(input);
 
+    const std::size_t offset = size > 0 ? data[0] / 2U % block : 0;
+
     // Behind the terminator stand the guard bytes, so that they vary too.
-    std::vector<unsigned char> original(1 + length + 1 + guardBytes, sentinel);
-    std::memcpy(&original[1], input.data(), length);
-    original[1 + length] = '\0';
-    std::memcpy(&original[2 + length], in.guard.data(), std::min(in.guard.size(), guardBytes));
+    std::vector<unsigned char> original(length + 1 + guardBytes, sentinel);
+    std::memcpy(original.data(), input.data(), length);
+    original[length] = '\0';
+    std::memcpy(&original[length + 1], in.guard.data(), std::min(in.guard.size(), guardBytes));
 
     const std::string whole = collapseModel(text);
     const std::string lines = collapseLinesModel(text);
     for (const Routine& routine : allRoutines) {
-        checkString(routine.name, routine.delSpace, input, expected, original);
+        checkString(routine.name, routine.delSpace, input, expected, original, offset);
     }
 #ifdef DELSPACE_HAVE_HWY
     // Once more on each SIMD target that this CPU supports, not only on the
@@ -345,8 +370,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
         hwy::SetSupportedTargetsForTest(target);
         const char* name = hwy::TargetName(target);
-        checkString(name, delSpace3, input, expected, original);
-        checkBuffer(name, text, whole);
+        checkString(name, delSpace3, input, expected, original, offset);
+        checkBuffer(name, text, whole, offset);
         checkStream(name, in, 0, whole);
         checkStream(name, in, 1, lines);
         checkStreamTo(name, in, DELSPACE_WHOLE, whole);
@@ -354,7 +379,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     hwy::SetSupportedTargetsForTest(0);
 #else
-    checkBuffer("delSpaceBuffer", text, whole);
+    checkBuffer("delSpaceBuffer", text, whole, offset);
     checkStream("stream", in, 0, whole);
     checkStream("stream", in, 1, lines);
     checkStreamTo("stream", in, DELSPACE_WHOLE, whole);

@@ -2,6 +2,7 @@
 // Highway's test helpers run each test once per target.
 #include "contract.h"
 #include "del_space/del_space.h"
+#include "edges.h"
 #include "sized_forms.h"
 #include "stretch_cases.h"
 
@@ -66,5 +67,23 @@ TEST_P(DelSpace3Targets, AgreesWithTheByteLoopAtEveryLength)
         }
     }
 }
+
+// Each form goes on after another fails, so that one fault shows in all of
+// the forms that share its path.
+TEST_P(DelSpace3Targets, EveryFormKeepsGuardBytesAtEveryOffset)
+{
+    for (const Form form : allForms) {
+        expectGuardBytesKept(form);
+    }
+}
+
+#ifndef _WIN32
+TEST_P(DelSpace3Targets, EveryFormStaysWithinInaccessiblePages)
+{
+    for (const Form form : allForms) {
+        expectPageEdgesKept(form);
+    }
+}
+#endif
 
 }  // namespace
