@@ -10,10 +10,10 @@
 
 #include <hwy/highway.h>
 
+#include "del_space/exact_loads.h"
 #include "del_space/keep_loop.h"
 #include "del_space/pack_compress-inl.h"
 #include "del_space/stretches-inl.h"
-#include "del_space/exact_loads.h"
 #include "del_space/unit_masks-inl.h"
 
 #include <cstddef>

@@ -123,10 +123,9 @@ HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, std::ui
         const unsigned g1 = keep >> (b + 8) & 0xFF;
         const unsigned g2 = keep >> (b + 16) & 0xFF;
         const unsigned g3 = keep >> (b + 24) & 0xFF;
-        const __m256i index = _mm256_set_epi64x(static_cast<long long>(highGroupTable[g3]),
-                                                static_cast<long long>(lowGroupTable[g2]),
-                                                static_cast<long long>(highGroupTable[g1]),
-                                                static_cast<long long>(lowGroupTable[g0]));
+        const __m256i index = _mm256_set_epi64x(
+            static_cast<long long>(highGroupTable[g3]), static_cast<long long>(lowGroupTable[g2]),
+            static_cast<long long>(highGroupTable[g1]), static_cast<long long>(lowGroupTable[g0]));
         const __m256i packed = _mm256_shuffle_epi8(
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + b)), index);
         hn::Vec<D16> lane0;
@@ -154,8 +153,8 @@ HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, std::ui
     for (std::size_t b = 0; b < 4; ++b) {
         const unsigned low = keep >> (16 * b) & 0xFF;
         const unsigned high = keep >> (16 * b + 8) & 0xFF;
-        const auto packed = hn::TableLookupBytesOr0(hn::LoadU(d16, from + 16 * b),
-                                                    blockIndex(low, high));
+        const auto packed =
+            hn::TableLookupBytesOr0(hn::LoadU(d16, from + 16 * b), blockIndex(low, high));
         storeHalves(packed, to + o.at(2 * b), to + o.at(2 * b + 1));
     }
 }

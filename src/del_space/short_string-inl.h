@@ -45,7 +45,6 @@ HWY_INLINE std::uint64_t shortKeep(std::uint64_t spaces, std::size_t n)
     return keep;
 }
 
-
 // The bits of a block's compare, bit k for byte k.
 HWY_INLINE std::uint64_t blockBits(hn::Mask<D16> mask)
 {

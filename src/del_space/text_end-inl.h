@@ -38,7 +38,7 @@ struct Unit {
 // as spaces after a space, so the whole-text rule drops them like a leading
 // run.
 class Terminated {
-public:
+  public:
     explicit Terminated(const std::uint8_t* str)
         : at_(str - reinterpret_cast<std::uintptr_t>(str) % unit),
           head_(bitsBelow(static_cast<std::size_t>(str - at_)))
@@ -57,7 +57,8 @@ public:
         if (terminated) {
             const std::uint64_t nuls = unitBits(d, at_, 0) & ~head_;
             if (nuls != 0) {
-                u.present &= bitsBelow(static_cast<std::size_t>(hwy::Num0BitsBelowLS1Bit_Nonzero64(nuls)));
+                u.present &=
+                    bitsBelow(static_cast<std::size_t>(hwy::Num0BitsBelowLS1Bit_Nonzero64(nuls)));
                 u.last = true;
             }
         }
@@ -66,7 +67,7 @@ public:
         return u;
     }
 
-private:
+  private:
     const std::uint8_t* at_;
     std::uint64_t head_;
 };
@@ -75,13 +76,16 @@ private:
 // where a 64-byte load stays within their page, else (or where loads must
 // be exact) copied to the stack first.
 class Sized {
-public:
+  public:
     Sized(const std::uint8_t* text, std::size_t i, std::size_t n, bool exact)
         : at_(text + i), end_(text + n), exact_(exact)
     {
     }
 
-    bool empty() const { return at_ == end_; }
+    bool empty() const
+    {
+        return at_ == end_;
+    }
 
     Unit next()
     {
@@ -107,7 +111,7 @@ public:
         return u;
     }
 
-private:
+  private:
     const std::uint8_t* at_;
     const std::uint8_t* end_;
     bool exact_;

@@ -121,7 +121,7 @@ HWY_INLINE std::uint64_t bitsBelow(std::size_t k)
 // works on vectors (Arm): the bits of each group counted within its own byte, then one
 // multiply adds up every prefix at once.
 class GroupOffsets {
-public:
+  public:
     explicit GroupOffsets(std::uint64_t keep)
     {
         std::uint64_t c = keep - (keep >> 1 & 0x5555555555555555ULL);
@@ -130,16 +130,19 @@ public:
         sums_ = c * 0x0101010101010101ULL;  // byte g: groups 0 to g
     }
 
-    std::size_t at(std::size_t g) const { return g == 0 ? 0 : sums_ >> (8 * g - 8) & 0xFF; }
+    std::size_t at(std::size_t g) const
+    {
+        return g == 0 ? 0 : sums_ >> (8 * g - 8) & 0xFF;
+    }
 
-private:
+  private:
     std::uint64_t sums_;
 };
 #else
 // Each offset from a popcount of its own, so that no offset waits on the
 // one before it.
 class GroupOffsets {
-public:
+  public:
     explicit GroupOffsets(std::uint64_t keep) : keep_(keep) {}
 
     std::size_t at(std::size_t g) const
@@ -147,7 +150,7 @@ public:
         return g == 0 ? 0 : hwy::PopCount(keep_ << (64 - 8 * g));
     }
 
-private:
+  private:
     std::uint64_t keep_;
 };
 #endif

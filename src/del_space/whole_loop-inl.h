@@ -46,7 +46,8 @@ HWY_INLINE std::size_t wholeRule(Text& text, std::uint8_t* out, std::size_t j,
         // One test of both, not a branch on keep: in prose that is a coin
         // toss.
         if (count != 0 && ((keep + 1) | static_cast<std::size_t>(current.bytes - (out + j))) != 0) {
-            packUnit(current.bytes, keep, count, out + j, current.present == all && nextCount > junkBehind + 1);
+            packUnit(current.bytes, keep, count, out + j,
+                     current.present == all && nextCount > junkBehind + 1);
         }
         j += count;
         current = next;
