@@ -38,14 +38,21 @@ HWY_INLINE std::size_t wholeRule(Text& text, std::uint8_t* out, std::size_t j,
     Unit current = text.next();
     std::uint64_t keep = keepBits(current.spaces, prevSpace) & current.present;
     std::size_t count = keptCount(keep);
+    // Until the first byte is dropped, the bytes stay where they are; after
+    // that every unit that keeps a byte moves. (The first unit may begin
+    // before the text: its own bytes start at its lowest present bit.)
+    while (!current.last && keep == current.present &&
+           out + j == current.bytes + hwy::Num0BitsBelowLS1Bit_Nonzero64(current.present)) {
+        j += count;
+        current = text.next();
+        keep = keepBits(current.spaces, prevSpace) & current.present;
+        count = keptCount(keep);
+    }
     while (!current.last) {
         const Unit next = text.next();
         const std::uint64_t nextKeep = keepBits(next.spaces, prevSpace) & next.present;
         const std::size_t nextCount = keptCount(nextKeep);
-        // Until the first byte is dropped, the bytes stay where they are.
-        // One test of both, not a branch on keep: in prose that is a coin
-        // toss.
-        if (count != 0 && ((keep + 1) | static_cast<std::size_t>(current.bytes - (out + j))) != 0) {
+        if (count != 0) {
             packUnit(current.bytes, keep, count, out + j,
                      current.present == all && nextCount > junkBehind + 1);
         }
