@@ -116,7 +116,8 @@ HWY_INLINE std::size_t packBlockExactly(Block bytes, unsigned keep, std::uint8_t
 // lane, so each lane packs its own two groups, and the four halves are
 // stored at their offsets. Each offset adds the popcount of a group's mask,
 // which is at hand for its table lookup anyway.
-HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, std::uint8_t* to)
+HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep,
+                           const GroupOffsets& /*offsets*/, std::uint8_t* to)
 {
     for (std::size_t b = 0; b < unit; b += 32) {
         const unsigned g0 = keep >> b & 0xFF;
@@ -146,10 +147,10 @@ HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, std::ui
 // further than 8 (g + 1) bytes past to, so with to <= from every store stays
 // within bytes of the unit that are already loaded; each store's junk is
 // overwritten by the next group's store.
-HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, std::uint8_t* to)
+HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, const GroupOffsets& o,
+                           std::uint8_t* to)
 {
     const D16 d16;
-    const GroupOffsets o(keep);
     for (std::size_t b = 0; b < 4; ++b) {
         const unsigned low = keep >> (16 * b) & 0xFF;
         const unsigned high = keep >> (16 * b + 8) & 0xFF;
@@ -173,17 +174,25 @@ HWY_INLINE void packExactly(const std::uint8_t* from, std::uint64_t keep, std::u
     }
 }
 
-// Writes the count kept bytes of the unit at from to to. direct: junk (up
-// to junkBehind bytes) may land behind them, because later output is sure to
-// overwrite it; else exactly the kept bytes are written.
-HWY_INLINE void packUnit(const std::uint8_t* from, std::uint64_t keep, std::size_t /*count*/,
+// Writes the kept bytes of the unit at from to to, their offsets worked out
+// already. direct: junk (up to junkBehind bytes) may land behind them,
+// because later output is sure to overwrite it; else exactly the kept bytes
+// are written.
+HWY_INLINE void packUnit(const std::uint8_t* from, std::uint64_t keep, const GroupOffsets& offsets,
                          std::uint8_t* to, bool direct)
 {
     if (direct) {
-        packGroups(from, keep, to);
+        packGroups(from, keep, offsets, to);
     } else {
         packExactly(from, keep, to);
     }
+}
+
+// The same for the count kept bytes of keep.
+HWY_INLINE void packUnit(const std::uint8_t* from, std::uint64_t keep, std::size_t /*count*/,
+                         std::uint8_t* to, bool direct)
+{
+    packUnit(from, keep, GroupOffsets(keep), to, direct);
 }
 
 #endif  // HWY_TARGET != HWY_AVX3_DL

@@ -37,7 +37,8 @@ HWY_INLINE std::size_t wholeRule(Text& text, std::uint8_t* out, std::size_t j,
     constexpr std::uint64_t all = ~std::uint64_t{0};
     Unit current = text.next();
     std::uint64_t keep = keepBits(current.spaces, prevSpace) & current.present;
-    std::size_t count = keptCount(keep);
+    GroupOffsets offsets(keep);  // worked out once, for the count and the packing
+    std::size_t count = offsets.at(8);
     // Until the first byte is dropped, the bytes stay where they are; after
     // that every unit that keeps a byte moves. (The first unit may begin
     // before the text: its own bytes start at its lowest present bit.)
@@ -46,23 +47,26 @@ HWY_INLINE std::size_t wholeRule(Text& text, std::uint8_t* out, std::size_t j,
         j += count;
         current = text.next();
         keep = keepBits(current.spaces, prevSpace) & current.present;
-        count = keptCount(keep);
+        offsets = GroupOffsets(keep);
+        count = offsets.at(8);
     }
     while (!current.last) {
         const Unit next = text.next();
         const std::uint64_t nextKeep = keepBits(next.spaces, prevSpace) & next.present;
-        const std::size_t nextCount = keptCount(nextKeep);
+        const GroupOffsets nextOffsets(nextKeep);
+        const std::size_t nextCount = nextOffsets.at(8);
         if (count != 0) {
-            packUnit(current.bytes, keep, count, out + j,
+            packUnit(current.bytes, keep, offsets, out + j,
                      current.present == all && nextCount > junkBehind + 1);
         }
         j += count;
         current = next;
         keep = nextKeep;
+        offsets = nextOffsets;
         count = nextCount;
     }
     if (count != 0 && (keep != all || out + j != current.bytes)) {
-        packUnit(current.bytes, keep, count, out + j, false);
+        packUnit(current.bytes, keep, offsets, out + j, false);
     }
     return j + count;
 }
