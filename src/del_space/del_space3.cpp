@@ -90,6 +90,16 @@ std::size_t WithoutTrailingSpaces(const char* data, std::size_t size)
     return trimSpaces(data, size);
 }
 
+std::size_t CollapseWhole(char* data, std::size_t size)
+{
+    auto* s = reinterpret_cast<std::uint8_t*>(data);
+    std::size_t length = 0;
+    if (!exactLoads() && shortBuffer(s, size, length)) {
+        return length;
+    }
+    return CompactWhole(data, 0, 0, WithoutTrailingSpaces(data, size), true);
+}
+
 std::size_t CompactLines(char* data, std::size_t* i, std::size_t j, std::size_t n,
                          delSpaceStream* state)
 {
@@ -124,6 +134,11 @@ std::size_t WithoutTrailingSpaces(const char* data, std::size_t size)
     return trimSpaces(data, size);
 }
 
+std::size_t CollapseWhole(char* data, std::size_t size)
+{
+    return keepSized(data, 0, trimSpaces(data, size), 0, true);
+}
+
 std::size_t CompactLines(char* /*data*/, std::size_t* /*i*/, std::size_t j, std::size_t /*n*/,
                          delSpaceStream* /*state*/)
 {
@@ -142,6 +157,12 @@ HWY_EXPORT(DelSpace3);
 HWY_EXPORT(CompactWhole);
 HWY_EXPORT(CompactLines);
 HWY_EXPORT(WithoutTrailingSpaces);
+HWY_EXPORT(CollapseWhole);
+
+std::size_t collapseWhole(char* data, std::size_t size)
+{
+    return HWY_DYNAMIC_DISPATCH(CollapseWhole)(data, size);
+}
 
 std::size_t withoutTrailingSpaces(const char* data, std::size_t size)
 {

@@ -23,6 +23,11 @@ std::size_t withoutTrailingSpaces(const char* data, std::size_t size)
     return trimSpaces(data, size);
 }
 
+std::size_t collapseWhole(char* data, std::size_t size)
+{
+    return keepSized(data, 0, trimSpaces(data, size), 0, true);
+}
+
 // No vectors: the stream's byte loop does all of it.
 std::size_t compactLines(char* /*data*/, std::size_t* /*i*/, std::size_t j, std::size_t /*n*/,
                          delSpaceStream* /*state*/)

@@ -15,6 +15,11 @@ namespace delspace {
 // written behind it, and a trailing space stays for the caller to judge.
 std::size_t compactWhole(char* data, std::size_t i, std::size_t j, std::size_t n, bool prevSpace);
 
+// delSpaceBuffer's rule on data[0, size), the trailing run cut first:
+// compacted, it would leave one space at the result's end, written at
+// data[result], which must keep its old value. Returns the new length.
+std::size_t collapseWhole(char* data, std::size_t size);
+
 // size less the run of spaces that data[0, size) ends with.
 std::size_t withoutTrailingSpaces(const char* data, std::size_t size);
 

@@ -30,7 +30,7 @@ HWY_INLINE bool withinPage(const std::uint8_t* p, std::size_t size)
     return reinterpret_cast<std::uintptr_t>(p) % 4096 <= 4096 - size;
 }
 
-// The whole-text rule on a string of n bytes with these spaces (bit k for
+// The whole-text rule on a text of n bytes with these spaces (bit k for
 // byte k, n < 64): the kept bytes less a trailing space.
 HWY_INLINE std::uint64_t shortKeep(std::uint64_t spaces, std::size_t n)
 {
@@ -59,13 +59,26 @@ HWY_INLINE std::uint64_t blockBits(hn::Mask<D16> mask)
 #endif
 }
 
-// A 32-byte window, two blocks packed and stored exactly, one behind the
+// The window: 32 bytes, two blocks packed and stored exactly, one behind the
 // other. With AVX3_DL too: its compress and masked store measured slower
 // here.
+constexpr std::size_t window = 32;
+
+// Collapses the n bytes at s (n <= window) whose two blocks are loaded, the
+// trailing run cut; returns the new length.
+HWY_INLINE std::size_t collapseWindow(std::uint8_t* s, Block low, Block high, std::size_t n)
+{
+    const auto space = hn::Set(D16(), ' ');
+    const std::uint64_t keep =
+        shortKeep(blockBits(hn::Eq(low, space)) | blockBits(hn::Eq(high, space)) << 16, n);
+    const std::size_t first = packBlockExactly(low, keep & 0xFFFF, s);
+    return first + packBlockExactly(high, keep >> 16 & 0xFFFF, s + first);
+}
+
+// A string that ends within the window at s; returns false for any other.
 HWY_INLINE bool shortString(std::uint8_t* s)
 {
     const D16 d16;
-    constexpr std::size_t window = 32;
     if (!withinPage(s, window)) {
         return false;
     }
@@ -76,13 +89,24 @@ HWY_INLINE bool shortString(std::uint8_t* s)
     if (nuls == 0) {
         return false;
     }
-    const auto space = hn::Set(d16, ' ');
-    const std::uint64_t keep =
-        shortKeep(blockBits(hn::Eq(low, space)) | blockBits(hn::Eq(high, space)) << 16,
-                  hwy::Num0BitsBelowLS1Bit_Nonzero64(nuls));
-    const std::size_t first = packBlockExactly(low, keep & 0xFFFF, s);
-    const std::size_t count = first + packBlockExactly(high, keep >> 16 & 0xFFFF, s + first);
-    s[count] = 0;
+    s[collapseWindow(s, low, high, hwy::Num0BitsBelowLS1Bit_Nonzero64(nuls))] = 0;
+    return true;
+}
+
+// Sized text of at most a window, where the window's load stays within its
+// page; returns false for any other. No load for empty text, whose pointer
+// may lead anywhere.
+HWY_INLINE bool shortBuffer(std::uint8_t* s, std::size_t n, std::size_t& length)
+{
+    const D16 d16;
+    if (n == 0) {
+        length = 0;
+        return true;
+    }
+    if (n > window || !withinPage(s, window)) {
+        return false;
+    }
+    length = collapseWindow(s, hn::LoadU(d16, s), hn::LoadU(d16, s + 16), n);
     return true;
 }
 
