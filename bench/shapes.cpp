@@ -48,3 +48,18 @@ void fillSpaces(std::string& text, std::size_t size, std::mt19937& /*rng*/)
 {
     text.assign(size, ' ');
 }
+
+void fillLines(std::string& text, std::size_t size, std::mt19937& rng)
+{
+    while (text.size() < size) {
+        const std::size_t end = text.size() + 20 + rng() % 101;
+        if (rng() % 2 == 0) {
+            fillProse(text, end, rng);
+        } else {
+            text.append(rng() % 4, ' ');
+            fillColumns(text, end, rng);
+        }
+        text.resize(end);
+        text += rng() % 2 == 0 ? "\n" : "\r\n";
+    }
+}

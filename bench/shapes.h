@@ -20,10 +20,13 @@ void fillColumns(std::string& text, std::size_t size, std::mt19937& rng);
 void fillRandom(std::string& text, std::size_t size, std::mt19937& rng);
 void fillNoSpaces(std::string& text, std::size_t size, std::mt19937& rng);
 void fillSpaces(std::string& text, std::size_t size, std::mt19937& rng);
+// Lines of 20 to 120 bytes, half of them prose, half padded columns after a
+// few spaces, each ending in LF or CR LF.
+void fillLines(std::string& text, std::size_t size, std::mt19937& rng);
 
 inline const Shape shapes[] = {
     {"prose", fillProse},      {"columns", fillColumns}, {"random", fillRandom},
-    {"nospace", fillNoSpaces}, {"spaces", fillSpaces},
+    {"nospace", fillNoSpaces}, {"spaces", fillSpaces},   {"lines", fillLines},
 };
 
 #endif

@@ -107,7 +107,9 @@ std::size_t CompactLines(char* data, std::size_t* i, std::size_t j, std::size_t 
     std::uint64_t prevSpace = 0;  // nothing held back: the byte before is no space
     std::uint64_t leading = state->atStart;
     auto* s = reinterpret_cast<std::uint8_t*>(data);
-    lineUnits(s, n, *i, j, prevSpace, leading);
+    std::size_t at = start;  // in a register: the stores may alias *i
+    lineUnits(s, n, at, j, prevSpace, leading);
+    *i = at;
     if (*i != start) {
         // A space that ended the last unit and goes on at *i is the middle of
         // a run after a word: the byte loop holds its one space back.
