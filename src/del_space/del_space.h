@@ -51,12 +51,15 @@ DELSPACE_API void delSpace2(char* str);
  * space), compacting the kept bytes towards the start 64 at a time with SIMD,
  * then drops a trailing space. The best SIMD target of the CPU is chosen at
  * run time (Highway); builds without Highway run the same technique a byte at
- * a time. Where AVX-512 has a byte compress, the terminator is found in the
- * same compare, 256 bytes at a time within an aligned block, so no load
- * reaches into a page behind the terminator; elsewhere memchr finds the end of
- * each 4 KiB piece before a vector is loaded there. Bytes behind the result
- * are never stored to, even transiently: a whole-vector store is made only
- * where later output is known to cover its junk. O(n) time, one pass, no
+ * a time. A unit's kept bytes are packed by a native byte compress where
+ * AVX-512 has one, elsewhere by byte shuffles, 8 bytes per table lookup. The
+ * terminator is found in the same aligned loads that make the masks, so no
+ * load reaches into a page that the string does not; a string that ends
+ * within 32 bytes of its start takes one load checked to stay within its
+ * page and a few vector steps. Bytes behind the result are never stored to,
+ * even transiently: a store that leaves junk behind the kept bytes is made
+ * only where later output is known to cover it. Under AddressSanitizer and
+ * valgrind the loads stay within the string. O(n) time, one pass, no
  * memory. */
 DELSPACE_API void delSpace3(char* str);
 
