@@ -167,6 +167,14 @@ def print_tables(context, rates, order):
     row("delSpace3 / its fastest forced target at 256K", of_fastest_forced)
     row("delSpace3.AVX2 / delSpace2 at 256K",
         quotient("delSpace3.AVX2", "256K", "delSpace2", "256K"))
+    # The targets that most CPUs get, on a CPU that has better ones too.
+    row("delSpace3.AVX2 / copy at 256K", quotient("delSpace3.AVX2", "256K", "copy", "256K"))
+    row("delSpace3.AVX2 time / copy time at 16M",
+        quotient("copy", "16M", "delSpace3.AVX2", "16M"))
+    row("delSpace3.AVX2 / delSpace3.SSE4 at 256K",
+        quotient("delSpace3.AVX2", "256K", "delSpace3.SSE4", "256K"))
+    row("delSpace3.SSSE3 / delSpace3.SSE4 at 256K",
+        quotient("delSpace3.SSSE3", "256K", "delSpace3.SSE4", "256K"))
     table("What delSpace3 is held to, from the same run:", "ratio")
     for routine in order["routines"]:
         row(f"{routine}", quotient(routine, "256K", routine, "16M"))
