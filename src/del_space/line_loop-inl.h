@@ -154,7 +154,7 @@ HWY_INLINE std::uint64_t lineDrop(const LineCarry& bits, const LineCarry& next,
     const std::uint64_t lfNext = lf >> 1 | next.lf << (unit - 1);
     const std::uint64_t crNext = bits.cr >> 1 | next.cr << (unit - 1);
     const std::uint64_t lfAfterNext = lf >> 2 | next.lf << (unit - 2);
-    return spaces & (spaceNext | lfNext | (crNext & lfAfterNext)) |
+    return (spaces & (spaceNext | lfNext | (crNext & lfAfterNext))) |
            leadingRuns(spaces, lf, prevSpace, leading);
 }
 #endif
