@@ -37,18 +37,6 @@ HWY_INLINE void storeKept(D d, hn::Vec<D> bytes, hn::Mask<D> keep, std::size_t c
     }
 }
 
-// Writes the count kept bytes of the unit at from to to, packed in a
-// register. direct: the whole vector is stored, junk behind the kept bytes
-// included, because later output is sure to overwrite it.
-HWY_INLINE void packUnit(const std::uint8_t* from, std::uint64_t keep, std::size_t count,
-                         std::uint8_t* to, bool direct)
-{
-    const D d;
-    hn::Mask<D> mask;
-    mask.raw = _cvtu64_mask64(keep);
-    storeKept(d, hn::LoadU(d, from), mask, count, direct, to);
-}
-
 // For the byte shuffle that moves a unit up by one byte and fills byte 0 with
 // the last byte of the unit before: byte k of the result is byte k - 1 of the
 // text, so one masked compare finds the spaces that follow a space.
