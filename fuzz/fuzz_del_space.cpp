@@ -178,6 +178,18 @@ void checkBuffer(const char* name, const std::string& text, const std::string& e
     }
 }
 
+// Calls piece(bytes, n) for each piece of the text between the split points,
+// in order.
+template <class Piece> void forEachPiece(const Input& in, Piece piece)
+{
+    std::size_t at = 0;
+    for (const std::size_t end : in.splits) {
+        piece(in.text.data() + at, end - at);
+        at = end;
+    }
+    piece(in.text.data() + at, in.text.size() - at);
+}
+
 // The stream over the pieces between the split points, each piece in a heap
 // block of just the headroom and its bytes, so AddressSanitizer reports any
 // access outside them.
@@ -186,16 +198,11 @@ void checkStream(const char* name, const Input& in, int perLine, const std::stri
     delSpaceStream state;
     delSpaceStreamInit(&state, perLine);
     std::string output;
-    std::size_t at = 0;
-    std::vector<std::size_t> ends = in.splits;
-    ends.push_back(in.text.size());
-    for (const std::size_t end : ends) {
-        const std::size_t n = end - at;
+    forEachPiece(in, [&](const char* piece, std::size_t n) {
         const std::unique_ptr<char[]> block(new char[DELSPACE_STREAM_HOLD + n]);
         std::memset(block.get(), '^', DELSPACE_STREAM_HOLD);
         char* data = block.get() + DELSPACE_STREAM_HOLD;
-        std::memcpy(data, in.text.data() + at, n);
-        at = end;
+        std::memcpy(data, piece, n);
         std::size_t size = n;
         const char* out = delSpaceStreamChunk(&state, data, &size);
         if (out < block.get() || out > data + n ||
@@ -208,7 +215,7 @@ void checkStream(const char* name, const Input& in, int perLine, const std::stri
             }
         }
         output.append(out, size);
-    }
+    });
     char end[DELSPACE_STREAM_HOLD];
     const std::size_t held = delSpaceStreamEnd(&state, end);
     if (held > DELSPACE_STREAM_HOLD) {
@@ -228,16 +235,11 @@ void checkStreamTo(const char* name, const Input& in, int perLine, const std::st
     delSpaceStream state;
     delSpaceStreamInit(&state, perLine);
     std::string output;
-    std::size_t at = 0;
-    std::vector<std::size_t> ends = in.splits;
-    ends.push_back(in.text.size());
-    for (const std::size_t end : ends) {
-        const std::size_t n = end - at;
+    forEachPiece(in, [&](const char* piece, std::size_t n) {
         const std::unique_ptr<char[]> block(new char[n + DELSPACE_STREAM_HOLD]);
-        std::memcpy(block.get(), in.text.data() + at, n);
-        at = end;
+        std::memcpy(block.get(), piece, n);
         output.append(block.get(), delSpaceStreamChunkTo(&state, block.get(), n, block.get()));
-    }
+    });
     char end[DELSPACE_STREAM_HOLD];
     output.append(end, delSpaceStreamEnd(&state, end));
     if (output != expected) {

@@ -80,7 +80,8 @@ std::size_t CompactWhole(char* data, std::size_t i, std::size_t j, std::size_t n
 
 #if HWY_TARGET != HWY_SCALAR && DELSPACE_LITTLE_ENDIAN
 
-std::size_t WithoutTrailingSpaces(const char* data, std::size_t size)
+// size less the run of spaces that data[0, size) ends with, a unit at a time.
+HWY_INLINE std::size_t withoutTrailingRun(const char* data, std::size_t size)
 {
     const D d;
     const auto* s = reinterpret_cast<const std::uint8_t*>(data);
@@ -97,7 +98,7 @@ std::size_t CollapseWhole(char* data, std::size_t size)
     if (!exactLoads() && shortBuffer(s, size, length)) {
         return length;
     }
-    return CompactWhole(data, 0, 0, WithoutTrailingSpaces(data, size), true);
+    return CompactWhole(data, 0, 0, withoutTrailingRun(data, size), true);
 }
 
 std::size_t CompactLines(char* data, std::size_t* i, std::size_t j, std::size_t n,
@@ -131,11 +132,6 @@ std::size_t CompactWhole(char* data, std::size_t i, std::size_t j, std::size_t n
     return keepSized(data, i, n, j, prevSpace);
 }
 
-std::size_t WithoutTrailingSpaces(const char* data, std::size_t size)
-{
-    return trimSpaces(data, size);
-}
-
 std::size_t CollapseWhole(char* data, std::size_t size)
 {
     return keepSized(data, 0, trimSpaces(data, size), 0, true);
@@ -158,17 +154,11 @@ namespace delspace {
 HWY_EXPORT(DelSpace3);
 HWY_EXPORT(CompactWhole);
 HWY_EXPORT(CompactLines);
-HWY_EXPORT(WithoutTrailingSpaces);
 HWY_EXPORT(CollapseWhole);
 
 std::size_t collapseWhole(char* data, std::size_t size)
 {
     return HWY_DYNAMIC_DISPATCH(CollapseWhole)(data, size);
-}
-
-std::size_t withoutTrailingSpaces(const char* data, std::size_t size)
-{
-    return HWY_DYNAMIC_DISPATCH(WithoutTrailingSpaces)(data, size);
 }
 
 std::size_t compactWhole(char* data, std::size_t i, std::size_t j, std::size_t n, bool prevSpace)

@@ -18,11 +18,6 @@ std::size_t compactWhole(char* data, std::size_t i, std::size_t j, std::size_t n
     return keepSized(data, i, n, j, prevSpace);
 }
 
-std::size_t withoutTrailingSpaces(const char* data, std::size_t size)
-{
-    return trimSpaces(data, size);
-}
-
 std::size_t collapseWhole(char* data, std::size_t size)
 {
     return keepSized(data, 0, trimSpaces(data, size), 0, true);

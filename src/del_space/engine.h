@@ -20,9 +20,6 @@ std::size_t compactWhole(char* data, std::size_t i, std::size_t j, std::size_t n
 // data[result], which must keep its old value. Returns the new length.
 std::size_t collapseWhole(char* data, std::size_t size);
 
-// size less the run of spaces that data[0, size) ends with.
-std::size_t withoutTrailingSpaces(const char* data, std::size_t size);
-
 // The per-line rule on as much of data[*i, n) as whole vectors can decide,
 // stopping short of n by up to two units. Starts in a state that holds
 // nothing back (state->heldSpace and heldCr zero) and leaves state as the byte

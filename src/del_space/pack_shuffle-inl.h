@@ -39,22 +39,23 @@ HWY_INLINE void storeFirst(Block block, std::size_t count, std::uint8_t* to)
     const auto endingAt = [&](std::size_t width) {
         return hn::TableLookupBytes(block, hn::LoadU(d16, ascending.data() + count - width));
     };
+    // Two lanes of T: the first at to, the last ending at count.
+    const auto storeTwo = [&](auto lane) {
+        using T = decltype(lane);
+        const hn::Full128<T> dt;
+        const T head = hn::GetLane(hn::BitCast(dt, block));
+        const T tail = hn::GetLane(hn::BitCast(dt, endingAt(sizeof(T))));
+        std::memcpy(to, &head, sizeof(T));
+        std::memcpy(to + count - sizeof(T), &tail, sizeof(T));
+    };
     if (count >= 8) {
         const hn::Full64<std::uint8_t> d8;
         hn::StoreU(hn::LowerHalf(d8, block), d8, to);
         hn::StoreU(hn::LowerHalf(d8, endingAt(8)), d8, to + count - 8);
     } else if (count >= 4) {
-        const hn::Full128<std::uint32_t> d32;
-        const std::uint32_t head = hn::GetLane(hn::BitCast(d32, block));
-        const std::uint32_t tail = hn::GetLane(hn::BitCast(d32, endingAt(4)));
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + count - 4, &tail, 4);
+        storeTwo(std::uint32_t{});
     } else if (count >= 2) {
-        const hn::Full128<std::uint16_t> d16x;
-        const std::uint16_t head = hn::GetLane(hn::BitCast(d16x, block));
-        const std::uint16_t tail = hn::GetLane(hn::BitCast(d16x, endingAt(2)));
-        std::memcpy(to, &head, 2);
-        std::memcpy(to + count - 2, &tail, 2);
+        storeTwo(std::uint16_t{});
     } else if (count == 1) {
         *to = hn::GetLane(block);
     }
