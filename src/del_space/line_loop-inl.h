@@ -34,19 +34,6 @@ HWY_INLINE HeldUnit holdUnit(const std::uint8_t* p)
 {
     return hn::LoadU(D(), p);
 }
-
-HWY_INLINE std::uint64_t heldBits(HeldUnit bytes, std::uint8_t c)
-{
-    return maskBits(D(), hn::Eq(bytes, hn::Set(D(), c)));
-}
-
-HWY_INLINE void packHeld(HeldUnit bytes, std::uint64_t keep, std::size_t count, std::uint8_t* to,
-                         bool direct)
-{
-    hn::Mask<D> mask;
-    mask.raw = _cvtu64_mask64(keep);
-    storeKept(D(), bytes, mask, count, direct, to);
-}
 #else
 using HeldUnit = const std::uint8_t*;
 
@@ -54,23 +41,11 @@ HWY_INLINE HeldUnit holdUnit(const std::uint8_t* p)
 {
     return p;
 }
-
-HWY_INLINE std::uint64_t heldBits(HeldUnit bytes, std::uint8_t c)
-{
-    return unitBits(D(), bytes, c);
-}
-
-HWY_INLINE void packHeld(HeldUnit bytes, std::uint64_t keep, std::size_t count, std::uint8_t* to,
-                         bool direct)
-{
-    packUnit(bytes, keep, count, to, direct);
-}
 #endif
 
 // What the per-line rule carries of a unit to the next step, where it is
 // judged with the unit after it: the masks of its spaces and line ends, or
-// (AVX3_DL) its bytes, whose masks are made with the next unit's in mask
-// registers.
+// (AVX3_DL) its bytes, which are judged as bytes beside the next unit's.
 struct LineBits {
     std::uint64_t spaces;
     std::uint64_t lf;
@@ -95,9 +70,10 @@ HWY_INLINE std::uint64_t leadingRuns(std::uint64_t spaces, std::uint64_t lf,
 // The per-line rule keeps the last space of a run, not the first, so that
 // each run is judged where it ends: its space goes if a line end (LF, or CR
 // LF) follows, and so does every space of a run that began a line. Returns
-// the unit's drop mask; needs the next unit.
+// what the unit keeps; needs the next unit.
 #if HWY_TARGET == HWY_AVX3_DL
 using LineCarry = HeldUnit;
+using LineKeep = hn::Mask<D>;
 
 HWY_INLINE LineCarry lineCarry(HeldUnit bytes)
 {
@@ -116,37 +92,67 @@ template <std::size_t kShift> struct BytesAfter {
     }();
 };
 
-HWY_INLINE std::uint64_t lineDrop(LineCarry bytes, LineCarry next, std::uint64_t& prevSpace,
-                                  std::uint64_t& leading)
+// Looked up by a byte's low nibble (in each 16-byte lane): the one byte of
+// that nibble that is a space or an LF, else 0, which no byte of that nibble
+// equals. A byte equals its lookup only if it is a space or an LF.
+alignas(64) constexpr std::array<std::uint8_t, unit> spaceOrLf = [] {
+    std::array<std::uint8_t, unit> bytes{};
+    for (std::size_t lane = 0; lane < unit; lane += 16) {
+        bytes[lane + (' ' & 15)] = ' ';
+        bytes[lane + ('\n' & 15)] = '\n';
+    }
+    return bytes;
+}();
+
+// The line-end test is byte arithmetic, zero where a byte goes, and one test
+// makes the keep mask: on Zen 4 every mask moved to a general register costs
+// about two compares, so only the two masks that the run sum needs go there.
+HWY_INLINE LineKeep lineKeep(LineCarry bytes, LineCarry next, std::uint64_t& prevSpace,
+                             std::uint64_t& leading)
 {
     const D d;
-    const __m512i space = hn::Set(d, ' ').raw;
-    const __m512i lf = hn::Set(d, '\n').raw;
     const __m512i after =
         _mm512_permutex2var_epi8(bytes.raw, hn::Load(d, BytesAfter<1>::index.data()).raw, next.raw);
     const __m512i afterNext =
         _mm512_permutex2var_epi8(bytes.raw, hn::Load(d, BytesAfter<2>::index.data()).raw, next.raw);
-    const __mmask64 spaces = _mm512_cmpeq_epi8_mask(bytes.raw, space);
-    // The spaces that a space, an LF or a CR LF follows.
-    const __mmask64 beforeEnd = _kor_mask64(
-        _kor_mask64(_mm512_mask_cmpeq_epi8_mask(spaces, after, space),
-                    _mm512_mask_cmpeq_epi8_mask(spaces, after, lf)),
-        _mm512_mask_cmpeq_epi8_mask(
-            _mm512_mask_cmpeq_epi8_mask(spaces, after, hn::Set(d, '\r').raw), afterNext, lf));
-    return _cvtmask64_u64(beforeEnd) |
-           leadingRuns(_cvtmask64_u64(spaces),
-                       _cvtmask64_u64(_mm512_cmpeq_epi8_mask(bytes.raw, lf)), prevSpace, leading);
+    const __m512i notSpace = _mm512_xor_si512(bytes.raw, hn::Set(d, ' ').raw);
+    // Zero where the byte after is a space, an LF, or the CR of a CR LF.
+    const __m512i notSpaceOrLf = _mm512_xor_si512(
+        _mm512_shuffle_epi8(hn::Load(d, spaceOrLf.data()).raw, after), after);
+    const __m512i notCrLf = _mm512_or_si512(_mm512_xor_si512(after, hn::Set(d, '\r').raw),
+                                            _mm512_xor_si512(afterNext, hn::Set(d, '\n').raw));
+    const __m512i kept = _mm512_or_si512(notSpace, _mm512_min_epu8(notSpaceOrLf, notCrLf));
+    const std::uint64_t runs =
+        leadingRuns(_cvtmask64_u64(_mm512_testn_epi8_mask(notSpace, notSpace)),
+                    _cvtmask64_u64(_mm512_cmpeq_epi8_mask(bytes.raw, hn::Set(d, '\n').raw)),
+                    prevSpace, leading);
+    LineKeep keep;
+    keep.raw = _mm512_mask_test_epi8_mask(_cvtu64_mask64(~runs), kept, kept);
+    return keep;
+}
+
+HWY_INLINE std::uint64_t keptBits(LineKeep keep)
+{
+    return _cvtmask64_u64(keep.raw);
+}
+
+HWY_INLINE void packKept(HeldUnit bytes, LineKeep keep, std::size_t count, std::uint8_t* to,
+                         bool direct)
+{
+    storeKept(D(), bytes, keep, count, direct, to);
 }
 #else
 using LineCarry = LineBits;
+using LineKeep = std::uint64_t;
 
 HWY_INLINE LineCarry lineCarry(HeldUnit bytes)
 {
-    return {heldBits(bytes, ' '), heldBits(bytes, '\n'), heldBits(bytes, '\r')};
+    const D d;
+    return {unitBits(d, bytes, ' '), unitBits(d, bytes, '\n'), unitBits(d, bytes, '\r')};
 }
 
-HWY_INLINE std::uint64_t lineDrop(const LineCarry& bits, const LineCarry& next,
-                                  std::uint64_t& prevSpace, std::uint64_t& leading)
+HWY_INLINE LineKeep lineKeep(const LineCarry& bits, const LineCarry& next,
+                             std::uint64_t& prevSpace, std::uint64_t& leading)
 {
     const std::uint64_t spaces = bits.spaces;
     const std::uint64_t lf = bits.lf;
@@ -154,8 +160,19 @@ HWY_INLINE std::uint64_t lineDrop(const LineCarry& bits, const LineCarry& next,
     const std::uint64_t lfNext = lf >> 1 | next.lf << (unit - 1);
     const std::uint64_t crNext = bits.cr >> 1 | next.cr << (unit - 1);
     const std::uint64_t lfAfterNext = lf >> 2 | next.lf << (unit - 2);
-    return (spaces & (spaceNext | lfNext | (crNext & lfAfterNext))) |
-           leadingRuns(spaces, lf, prevSpace, leading);
+    return ~((spaces & (spaceNext | lfNext | (crNext & lfAfterNext))) |
+             leadingRuns(spaces, lf, prevSpace, leading));
+}
+
+HWY_INLINE std::uint64_t keptBits(LineKeep keep)
+{
+    return keep;
+}
+
+HWY_INLINE void packKept(HeldUnit bytes, LineKeep keep, std::size_t count, std::uint8_t* to,
+                         bool direct)
+{
+    packUnit(bytes, keep, count, to, direct);
 }
 #endif
 
@@ -174,10 +191,11 @@ HWY_INLINE void lineUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::s
     while (j == i && i + 2 * unit <= n) {
         const HeldUnit nextBytes = holdUnit(s + i + unit);
         const LineCarry next = lineCarry(nextBytes);
-        const std::uint64_t drop = lineDrop(bits, next, prevSpace, leading);
-        const std::size_t count = unit - hwy::PopCount(drop);
-        if (drop != 0) {
-            packHeld(bytes, ~drop, count, s + j, i < wholeBelow);
+        const LineKeep keep = lineKeep(bits, next, prevSpace, leading);
+        const std::uint64_t kept = keptBits(keep);
+        const std::size_t count = hwy::PopCount(kept);
+        if (kept != ~std::uint64_t{0}) {
+            packKept(bytes, keep, count, s + j, i < wholeBelow);
         }
         j += count;
         i += unit;
@@ -187,9 +205,9 @@ HWY_INLINE void lineUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::s
     while (i + 2 * unit <= n) {
         const HeldUnit nextBytes = holdUnit(s + i + unit);
         const LineCarry next = lineCarry(nextBytes);
-        const std::uint64_t drop = lineDrop(bits, next, prevSpace, leading);
-        const std::size_t count = unit - hwy::PopCount(drop);
-        packHeld(bytes, ~drop, count, s + j, i < wholeBelow);
+        const LineKeep keep = lineKeep(bits, next, prevSpace, leading);
+        const std::size_t count = hwy::PopCount(keptBits(keep));
+        packKept(bytes, keep, count, s + j, i < wholeBelow);
         j += count;
         i += unit;
         bytes = nextBytes;
