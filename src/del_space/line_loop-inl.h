@@ -23,29 +23,18 @@ namespace HWY_NAMESPACE {
 
 #if HWY_TARGET != HWY_SCALAR && DELSPACE_LITTLE_ENDIAN
 
-// A unit's bytes as the per-line loop carries them to its packing, a unit
-// late: in a register where a unit is one vector (AVX3_DL), so that the
-// packing need not load them again just behind the last unit's store; else
-// where they are.
-#if HWY_TARGET == HWY_AVX3_DL
-using HeldUnit = hn::Vec<D>;
-
-HWY_INLINE HeldUnit holdUnit(const std::uint8_t* p)
-{
-    return hn::LoadU(D(), p);
-}
-#else
+// A unit as the per-line loop carries it to its packing, a unit late: where
+// its bytes are.
 using HeldUnit = const std::uint8_t*;
 
 HWY_INLINE HeldUnit holdUnit(const std::uint8_t* p)
 {
     return p;
 }
-#endif
 
 // What the per-line rule carries of a unit to the next step, where it is
 // judged with the unit after it: the masks of its spaces and line ends, or
-// (AVX3_DL) its bytes, which are judged as bytes beside the next unit's.
+// (AVX3_DL) where its bytes are, which are judged as bytes.
 struct LineBits {
     std::uint64_t spaces;
     std::uint64_t lf;
@@ -75,22 +64,13 @@ HWY_INLINE std::uint64_t leadingRuns(std::uint64_t spaces, std::uint64_t lf,
 using LineCarry = HeldUnit;
 using LineKeep = hn::Mask<D>;
 
+// How far past a unit's end its judging reads: the two bytes after it.
+constexpr std::size_t lineReach = 2;
+
 HWY_INLINE LineCarry lineCarry(HeldUnit bytes)
 {
     return bytes;
 }
-
-// For byte shuffles of a unit and the next: byte k of the result is byte
-// k + shift of the text.
-template <std::size_t kShift> struct BytesAfter {
-    alignas(64) static constexpr std::array<std::uint8_t, unit> index = [] {
-        std::array<std::uint8_t, unit> bytes{};
-        for (std::size_t k = 0; k < unit; ++k) {
-            bytes[k] = static_cast<std::uint8_t>(k + kShift);
-        }
-        return bytes;
-    }();
-};
 
 // Looked up by a byte's low nibble (in each 16-byte lane): the one byte of
 // that nibble that is a space or an LF, else 0, which no byte of that nibble
@@ -107,15 +87,20 @@ alignas(64) constexpr std::array<std::uint8_t, unit> spaceOrLf = [] {
 // The line-end test is byte arithmetic, zero where a byte goes, and one test
 // makes the keep mask: on Zen 4 every mask moved to a general register costs
 // about two compares, so only the two masks that the run sum needs go there.
-HWY_INLINE LineKeep lineKeep(LineCarry bytes, LineCarry next, std::uint64_t& prevSpace,
+// The bytes after each byte are loaded one and two bytes on, which measured
+// faster than byte shuffles with the next unit; the writer, a unit behind,
+// has not reached them.
+HWY_INLINE LineKeep lineKeep(LineCarry at, LineCarry /*next*/, std::uint64_t& prevSpace,
                              std::uint64_t& leading)
 {
     const D d;
-    const __m512i after =
-        _mm512_permutex2var_epi8(bytes.raw, hn::Load(d, BytesAfter<1>::index.data()).raw, next.raw);
-    const __m512i afterNext =
-        _mm512_permutex2var_epi8(bytes.raw, hn::Load(d, BytesAfter<2>::index.data()).raw, next.raw);
-    const __m512i notSpace = _mm512_xor_si512(bytes.raw, hn::Set(d, ' ').raw);
+    const __m512i bytes = hn::LoadU(d, at).raw;
+    __m512i after = hn::LoadU(d, at + 1).raw;
+    // One load for its three uses: the compilers would fold it into each,
+    // and every one of those loads spans two cache lines.
+    asm("" : "+v"(after));
+    const __m512i afterNext = hn::LoadU(d, at + 2).raw;
+    const __m512i notSpace = _mm512_xor_si512(bytes, hn::Set(d, ' ').raw);
     // Zero where the byte after is a space, an LF, or the CR of a CR LF.
     const __m512i notSpaceOrLf = _mm512_xor_si512(
         _mm512_shuffle_epi8(hn::Load(d, spaceOrLf.data()).raw, after), after);
@@ -124,7 +109,7 @@ HWY_INLINE LineKeep lineKeep(LineCarry bytes, LineCarry next, std::uint64_t& pre
     const __m512i kept = _mm512_or_si512(notSpace, _mm512_min_epu8(notSpaceOrLf, notCrLf));
     const std::uint64_t runs =
         leadingRuns(_cvtmask64_u64(_mm512_testn_epi8_mask(notSpace, notSpace)),
-                    _cvtmask64_u64(_mm512_cmpeq_epi8_mask(bytes.raw, hn::Set(d, '\n').raw)),
+                    _cvtmask64_u64(_mm512_cmpeq_epi8_mask(bytes, hn::Set(d, '\n').raw)),
                     prevSpace, leading);
     LineKeep keep;
     keep.raw = _mm512_mask_test_epi8_mask(_cvtu64_mask64(~runs), kept, kept);
@@ -139,10 +124,13 @@ HWY_INLINE std::uint64_t keptBits(LineKeep keep)
 HWY_INLINE void packKept(HeldUnit bytes, LineKeep keep, std::size_t count, std::uint8_t* to,
                          bool direct)
 {
-    storeKept(D(), bytes, keep, count, direct, to);
+    storeKept(D(), hn::LoadU(D(), bytes), keep, count, direct, to);
 }
 #else
 using LineCarry = LineBits;
+
+// How far past a unit's end its judging reads: the masks of the next unit.
+constexpr std::size_t lineReach = unit;
 using LineKeep = std::uint64_t;
 
 HWY_INLINE LineCarry lineCarry(HeldUnit bytes)
@@ -176,19 +164,19 @@ HWY_INLINE void packKept(HeldUnit bytes, LineKeep keep, std::size_t count, std::
 }
 #endif
 
-// The per-line rule on the units of s[i, n) while the unit after each is
-// there too, so it stops two units short of n.
+// The per-line rule on the units of s[i, n) while what judging each reads
+// past its end is there too, so it stops up to two units short of n.
 HWY_INLINE void lineUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::size_t& j,
                           std::uint64_t& prevSpace, std::uint64_t& leading)
 {
-    if (i + 2 * unit > n) {
+    if (i + unit + lineReach > n) {
         return;
     }
     const std::size_t wholeBelow = wholeStoresBelow(D(), s, i, n);
     HeldUnit bytes = holdUnit(s + i);
     LineCarry bits = lineCarry(bytes);
     // Until the first byte is dropped, the bytes stay where they are.
-    while (j == i && i + 2 * unit <= n) {
+    while (j == i && i + unit + lineReach <= n) {
         const HeldUnit nextBytes = holdUnit(s + i + unit);
         const LineCarry next = lineCarry(nextBytes);
         const LineKeep keep = lineKeep(bits, next, prevSpace, leading);
@@ -202,7 +190,7 @@ HWY_INLINE void lineUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::s
         bytes = nextBytes;
         bits = next;
     }
-    while (i + 2 * unit <= n) {
+    while (i + unit + lineReach <= n) {
         const HeldUnit nextBytes = holdUnit(s + i + unit);
         const LineCarry next = lineCarry(nextBytes);
         const LineKeep keep = lineKeep(bits, next, prevSpace, leading);
