@@ -108,7 +108,7 @@ HWY_INLINE LineKeep lineKeep(LineCarry at, LineCarry /*next*/, std::uint64_t& pr
                                             _mm512_xor_si512(afterNext, hn::Set(d, '\n').raw));
     const __m512i kept = _mm512_or_si512(notSpace, _mm512_min_epu8(notSpaceOrLf, notCrLf));
     const std::uint64_t runs =
-        leadingRuns(_cvtmask64_u64(_mm512_testn_epi8_mask(notSpace, notSpace)),
+        leadingRuns(_cvtmask64_u64(_mm512_cmpeq_epi8_mask(bytes, hn::Set(d, ' ').raw)),
                     _cvtmask64_u64(_mm512_cmpeq_epi8_mask(bytes, hn::Set(d, '\n').raw)),
                     prevSpace, leading);
     LineKeep keep;
