@@ -13,6 +13,7 @@
 #include "del_space/pack_shuffle-inl.h"
 #include "del_space/unit_masks-inl.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -190,16 +191,20 @@ HWY_INLINE void lineUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::s
         bytes = nextBytes;
         bits = next;
     }
-    while (i + unit + lineReach <= n) {
-        const HeldUnit nextBytes = holdUnit(s + i + unit);
-        const LineCarry next = lineCarry(nextBytes);
-        const LineKeep keep = lineKeep(bits, next, prevSpace, leading);
-        const std::size_t count = hwy::PopCount(keptBits(keep));
-        packKept(bytes, keep, count, s + j, i < wholeBelow);
-        j += count;
-        i += unit;
-        bytes = nextBytes;
-        bits = next;
+    // Whole stores, then (the last unit or two) just the kept bytes.
+    for (const bool direct : {true, false}) {
+        const std::size_t end = direct ? std::min(wholeBelow, n - lineReach) : n - lineReach;
+        while (i + unit <= end) {
+            const HeldUnit nextBytes = holdUnit(s + i + unit);
+            const LineCarry next = lineCarry(nextBytes);
+            const LineKeep keep = lineKeep(bits, next, prevSpace, leading);
+            const std::size_t count = hwy::PopCount(keptBits(keep));
+            packKept(bytes, keep, count, s + j, direct);
+            j += count;
+            i += unit;
+            bytes = nextBytes;
+            bits = next;
+        }
     }
 }
 
