@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 #ifdef DELSPACE_HAVE_HWY
+#include "del_space/cpu_targets.h"
+
 #include <hwy/targets.h>
 #endif
 
@@ -75,9 +77,8 @@ void addCpuContext()
     }
 #ifdef DELSPACE_HAVE_HWY
     // The best target that the CPU supports among those built: the one that
-    // Highway's dispatch picks.
-    benchmark::AddCustomContext("hwy_target",
-                                hwy::TargetName(hwy::SupportedAndGeneratedTargets().front()));
+    // the dispatch picks.
+    benchmark::AddCustomContext("hwy_target", hwy::TargetName(delspace::builtTargets().front()));
 #else
     benchmark::AddCustomContext("hwy_target", "none");  // delSpace3 is the byte loop
 #endif

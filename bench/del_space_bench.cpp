@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 #ifdef DELSPACE_HAVE_HWY
+#include "del_space/cpu_targets.h"
+
 #include <hwy/targets.h>
 #endif
 
@@ -123,7 +125,7 @@ void run(benchmark::State& state, Row row, Inputs* inputs)
     std::size_t next = 0;
     std::size_t lengths = 0;
 #ifdef DELSPACE_HAVE_HWY
-    hwy::SetSupportedTargetsForTest(row.target);  // 0: Highway's own choice
+    delspace::useTargetsForTest(row.target);  // 0: the dispatch's own choice
 #endif
     for (auto _ : state) {
         for (std::size_t k = 0; k < batch; ++k) {
@@ -142,7 +144,7 @@ void run(benchmark::State& state, Row row, Inputs* inputs)
     }
     benchmark::DoNotOptimize(lengths);
 #ifdef DELSPACE_HAVE_HWY
-    hwy::SetSupportedTargetsForTest(0);
+    delspace::useTargetsForTest(0);
 #endif
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * batch * size));
 }
@@ -155,7 +157,7 @@ void add(const std::string& name, Row row, Inputs* inputs)
 }  // namespace
 
 // Rows, per shape and size: the copy; every routine as callers get it, with
-// delSpace3 on the target that Highway's dispatch picks; delSpaceBuffer and
+// delSpace3 on the target that the dispatch picks; delSpaceBuffer and
 // the stream form; then delSpace3 forced onto every SIMD target that this CPU
 // supports, named delSpace3.TARGET. After them the short strings, in ns per
 // string (short_strings.cpp).
@@ -175,7 +177,7 @@ int main(int argc, char** argv)
             add("delSpaceBuffer" + suffix, {Call::buffer, nullptr, 0}, these);
             add("delSpaceStreamPerLine" + suffix, {Call::streamPerLine, nullptr, 0}, these);
 #ifdef DELSPACE_HAVE_HWY
-            for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            for (const std::int64_t target : delspace::builtTargets()) {
                 add(std::string("delSpace3.") + hwy::TargetName(target) + suffix,
                     {Call::string, delSpace3, target}, these);
             }

@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 #ifdef DELSPACE_HAVE_HWY
+#include "del_space/cpu_targets.h"
+
 #include <hwy/targets.h>
 #endif
 
@@ -99,7 +101,7 @@ void run(benchmark::State& state, Row row, Pool* pool)
     const std::size_t count = pool->starts.size();
     std::size_t lengths = 0;
 #ifdef DELSPACE_HAVE_HWY
-    hwy::SetSupportedTargetsForTest(row.target);  // 0: Highway's own choice
+    delspace::useTargetsForTest(row.target);  // 0: the dispatch's own choice
 #endif
     for (auto _ : state) {
         std::memcpy(work.data(), pool->bytes.data(), pool->bytes.size());
@@ -115,7 +117,7 @@ void run(benchmark::State& state, Row row, Pool* pool)
     }
     benchmark::DoNotOptimize(lengths);
 #ifdef DELSPACE_HAVE_HWY
-    hwy::SetSupportedTargetsForTest(0);
+    delspace::useTargetsForTest(0);
 #endif
     // Strings per second; the tables turn it into ns per string.
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
@@ -137,7 +139,7 @@ void addShortStringRows()
         add("delSpace3" + suffix, {Call::string, delSpace3, 0}, &pool);
         add("delSpaceBuffer" + suffix, {Call::buffer, nullptr, 0}, &pool);
 #ifdef DELSPACE_HAVE_HWY
-        for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        for (const std::int64_t target : delspace::builtTargets()) {
             add(std::string("delSpace3.") + hwy::TargetName(target) + suffix,
                 {Call::string, delSpace3, target}, &pool);
         }

@@ -21,6 +21,8 @@
 #include "stretches.h"
 
 #ifdef DELSPACE_HAVE_HWY
+#include "del_space/cpu_targets.h"
+
 #include <hwy/targets.h>
 #endif
 
@@ -369,8 +371,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #ifdef DELSPACE_HAVE_HWY
     // Once more on each SIMD target that this CPU supports, not only on the
     // best: delSpace3, and the sized forms, which may dispatch too.
-    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-        hwy::SetSupportedTargetsForTest(target);
+    for (const std::int64_t target : delspace::builtTargets()) {
+        delspace::useTargetsForTest(target);
         const char* name = hwy::TargetName(target);
         checkString(name, delSpace3, input, expected, original, offset);
         checkBuffer(name, text, whole, offset);
@@ -379,7 +381,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkStreamTo(name, in, DELSPACE_WHOLE, whole);
         checkStreamTo(name, in, DELSPACE_PER_LINE, lines);
     }
-    hwy::SetSupportedTargetsForTest(0);
+    delspace::useTargetsForTest(0);
 #else
     checkBuffer("delSpaceBuffer", text, whole, offset);
     checkStream("stream", in, 0, whole);

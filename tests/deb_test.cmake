@@ -2,7 +2,7 @@
 # it, builds and runs the consumers against the unpacked tree, and runs the
 # program from it.
 # Arguments: -DBUILD_DIR -DSOURCE_DIR -DWORK_DIR -DCXX_COMPILER -DCXX_COMPILER_ID -DC_COMPILER
-# -DCXX_FLAGS -DGENERATOR -DPROGRAMS -DMAN_PAGES -DVERSION -DNEEDS_HWY -DPYTHON
+# -DCXX_FLAGS -DGENERATOR -DPROGRAMS -DMAN_PAGES -DVERSION -DPYTHON
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/consumers.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -27,11 +27,13 @@ expect_field(Version "^${VERSION}$")
 expect_field(Architecture "^[a-z0-9]+$")
 expect_field(Maintainer ".")
 expect_field(Description "^removes redundant spaces")
-# For consumers of the static library: Highway's library, headers and CMake
-# package, and the C++ runtime for C programs; the shared libraries that the
-# programs load, found by shlibdeps.
-if(NEEDS_HWY)
-  expect_field(Depends "(^|, )libhwy-dev( |,|$)")
+# For consumers of the static library the C++ runtime for C programs, and the
+# shared libraries that the programs load, found by shlibdeps; nothing of
+# Highway, whose headers only the library's build uses.
+execute_process(COMMAND dpkg-deb --field ${deb} Depends
+  OUTPUT_VARIABLE depends COMMAND_ERROR_IS_FATAL ANY)
+if(depends MATCHES "libhwy")
+  message(FATAL_ERROR "Depends names Highway: ${depends}")
 endif()
 expect_field(Depends "(^|, )libstdc\\+\\+-dev( |,|$)")
 expect_field(Depends "(^|, )libc6( |,|$)")

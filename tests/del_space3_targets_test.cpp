@@ -1,20 +1,62 @@
 // delSpace3 on every SIMD target that this CPU supports, not only the best:
-// Highway's test helpers run each test once per target.
+// each test runs once per target, with the dispatch held to that target.
 #include "contract.h"
+#include "del_space/cpu_targets.h"
 #include "del_space/del_space.h"
 #include "edges.h"
 #include "sized_forms.h"
 #include "stretch_cases.h"
 
-#include <hwy/tests/hwy_gtest.h>
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
-class DelSpace3Targets : public hwy::TestWithParamTarget {};
-HWY_TARGET_INSTANTIATE_TEST_SUITE_P(DelSpace3Targets);
+class DelSpace3Targets : public testing::TestWithParam<std::int64_t> {
+  protected:
+    void SetUp() override
+    {
+        delspace::useTargetsForTest(GetParam());
+    }
+
+    void TearDown() override
+    {
+        delspace::useTargetsForTest(0);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(DelSpace3TargetsGroup, DelSpace3Targets,
+                         testing::ValuesIn(delspace::builtTargets()),
+                         [](const testing::TestParamInfo<std::int64_t>& info) {
+                             return std::string(hwy::TargetName(info.param));
+                         });
+
+// The library reads the CPU itself, so that programs need not load
+// Highway's library; the tests alone link it, to see that both readings agree.
+TEST(DelSpace3Dispatch, ReadsTheCpuAsHighwayDoes)
+{
+    EXPECT_EQ(delspace::builtTargetBits(), hwy::SupportedTargets() & HWY_TARGETS);
+}
+
+// The targets that the tests walk: one bit each, none twice, each one that
+// the CPU runs.
+TEST(DelSpace3Dispatch, ListsEachBuiltTargetOnce)
+{
+    const std::vector<std::int64_t> targets = delspace::builtTargets();
+    ASSERT_FALSE(targets.empty());
+    std::int64_t seen = 0;
+    for (const std::int64_t target : targets) {
+        EXPECT_EQ(target & (target - 1), 0) << "one bit each";
+        EXPECT_EQ(seen & target, 0) << hwy::TargetName(target);
+        EXPECT_EQ(target & delspace::cpuTargets(), target) << hwy::TargetName(target);
+        seen |= target;
+    }
+}
 
 TEST_P(DelSpace3Targets, KeepsTheContract)
 {
@@ -26,9 +68,8 @@ TEST_P(DelSpace3Targets, KeepsTheContractOnStretches)
     expectCases(delSpace3, stretchCases(false));
 }
 
-// The sized forms on each target. Highway fails a per-target test that never
-// dispatches; delSpace3's table on the same target keeps these honest where a
-// sized form is built without Highway.
+// The sized forms on each target; delSpace3's table on the same target keeps
+// these honest where a sized form is built without Highway.
 TEST_P(DelSpace3Targets, BufferKeepsTheContract)
 {
     expectContract(delSpace3);

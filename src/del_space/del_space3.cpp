@@ -1,6 +1,7 @@
 // delSpace3 and the engine of the sized forms on Google Highway: this file is
 // compiled once for every SIMD target (foreach_target.h includes it again per
-// target), and the best one that the CPU supports is chosen at run time. The
+// target), and the best one that the CPU supports is chosen at run time
+// (cpu_targets.cpp, not Highway's library). The
 // engine's concerns live in -inl.h files of their own: the masks of a unit
 // (unit_masks), packing its kept bytes (pack_compress with a native byte
 // compress, pack_shuffle without), finding the end (text_end) and the loops
@@ -11,6 +12,7 @@
 #include <hwy/highway.h>
 
 #include "del_space/compress_loops-inl.h"
+#include "del_space/cpu_targets.h"
 #include "del_space/del_space.h"
 #include "del_space/engine.h"
 #include "del_space/exact_loads.h"
@@ -151,30 +153,71 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace delspace {
-HWY_EXPORT(DelSpace3);
-HWY_EXPORT(CompactWhole);
-HWY_EXPORT(CompactLines);
-HWY_EXPORT(CollapseWhole);
+namespace {
+
+// Highway's choice of a target, kept here: the best of those allowed, first
+// made on the first call (a static's initialisation is thread-safe).
+struct Chosen {
+    Chosen()
+    {
+        target.Update(cpuTargets());
+    }
+
+    hwy::ChosenTarget target;
+};
+
+hwy::ChosenTarget& chosenTarget()
+{
+    static Chosen chosen;
+    return chosen.target;
+}
+
+}  // namespace
+
+// Each entry point's table as HWY_EXPORT lays it out, the targets in
+// Highway's order, which ChosenTarget's index counts in; the first entry,
+// Highway's own first-call chooser, is never used here.
+#define DELSPACE_EXPORT(FUNC_NAME)                                                                 \
+    static decltype(&HWY_STATIC_DISPATCH(FUNC_NAME)) const FUNC_NAME##Targets[] = {                \
+        nullptr, HWY_CHOOSE_TARGET_LIST(FUNC_NAME), HWY_CHOOSE_FALLBACK(FUNC_NAME)}
+#define DELSPACE_DISPATCH(FUNC_NAME) (*FUNC_NAME##Targets[chosenTarget().GetIndex()])
+
+DELSPACE_EXPORT(DelSpace3);
+DELSPACE_EXPORT(CompactWhole);
+DELSPACE_EXPORT(CompactLines);
+DELSPACE_EXPORT(CollapseWhole);
+
+void useTargetsForTest(std::int64_t targets)
+{
+    const std::int64_t runs = cpuTargets();
+    chosenTarget().Update(targets != 0 ? runs & targets : runs);
+}
+
+std::int64_t builtTargetBits()
+{
+    return cpuTargets() & HWY_TARGETS;
+}
 
 std::size_t collapseWhole(char* data, std::size_t size)
 {
-    return HWY_DYNAMIC_DISPATCH(CollapseWhole)(data, size);
+    return DELSPACE_DISPATCH(CollapseWhole)(data, size);
 }
 
 std::size_t compactWhole(char* data, std::size_t i, std::size_t j, std::size_t n, bool prevSpace)
 {
-    return HWY_DYNAMIC_DISPATCH(CompactWhole)(data, i, j, n, prevSpace);
+    return DELSPACE_DISPATCH(CompactWhole)(data, i, j, n, prevSpace);
 }
 
 std::size_t compactLines(char* data, std::size_t* i, std::size_t j, std::size_t n,
                          delSpaceStream* state)
 {
-    return HWY_DYNAMIC_DISPATCH(CompactLines)(data, i, j, n, state);
+    return DELSPACE_DISPATCH(CompactLines)(data, i, j, n, state);
 }
 }  // namespace delspace
 
 void delSpace3(char* str)
 {
-    HWY_DYNAMIC_DISPATCH(delspace::DelSpace3)(str);
+    using namespace delspace;
+    DELSPACE_DISPATCH(DelSpace3)(str);
 }
 #endif

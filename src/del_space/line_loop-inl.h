@@ -103,15 +103,14 @@ HWY_INLINE LineKeep lineKeep(LineCarry at, LineCarry /*next*/, std::uint64_t& pr
     const __m512i afterNext = hn::LoadU(d, at + 2).raw;
     const __m512i notSpace = _mm512_xor_si512(bytes, hn::Set(d, ' ').raw);
     // Zero where the byte after is a space, an LF, or the CR of a CR LF.
-    const __m512i notSpaceOrLf = _mm512_xor_si512(
-        _mm512_shuffle_epi8(hn::Load(d, spaceOrLf.data()).raw, after), after);
+    const __m512i notSpaceOrLf =
+        _mm512_xor_si512(_mm512_shuffle_epi8(hn::Load(d, spaceOrLf.data()).raw, after), after);
     const __m512i notCrLf = _mm512_or_si512(_mm512_xor_si512(after, hn::Set(d, '\r').raw),
                                             _mm512_xor_si512(afterNext, hn::Set(d, '\n').raw));
     const __m512i kept = _mm512_or_si512(notSpace, _mm512_min_epu8(notSpaceOrLf, notCrLf));
-    const std::uint64_t runs =
-        leadingRuns(_cvtmask64_u64(_mm512_cmpeq_epi8_mask(bytes, hn::Set(d, ' ').raw)),
-                    _cvtmask64_u64(_mm512_cmpeq_epi8_mask(bytes, hn::Set(d, '\n').raw)),
-                    prevSpace, leading);
+    const std::uint64_t runs = leadingRuns(
+        _cvtmask64_u64(_mm512_cmpeq_epi8_mask(bytes, hn::Set(d, ' ').raw)),
+        _cvtmask64_u64(_mm512_cmpeq_epi8_mask(bytes, hn::Set(d, '\n').raw)), prevSpace, leading);
     LineKeep keep;
     keep.raw = _mm512_mask_test_epi8_mask(_cvtu64_mask64(~runs), kept, kept);
     return keep;
@@ -140,8 +139,8 @@ HWY_INLINE LineCarry lineCarry(HeldUnit bytes)
     return {unitBits(d, bytes, ' '), unitBits(d, bytes, '\n'), unitBits(d, bytes, '\r')};
 }
 
-HWY_INLINE LineKeep lineKeep(const LineCarry& bits, const LineCarry& next,
-                             std::uint64_t& prevSpace, std::uint64_t& leading)
+HWY_INLINE LineKeep lineKeep(const LineCarry& bits, const LineCarry& next, std::uint64_t& prevSpace,
+                             std::uint64_t& leading)
 {
     const std::uint64_t spaces = bits.spaces;
     const std::uint64_t lf = bits.lf;
