@@ -10,7 +10,6 @@
 
 #include <hwy/highway.h>
 
-#include "del_space/exact_loads.h"
 #include "del_space/keep_loop.h"
 #include "del_space/pack_compress-inl.h"
 #include "del_space/stretches-inl.h"
@@ -28,8 +27,8 @@ namespace HWY_NAMESPACE {
 
 // The whole-text rule on the full units of s[i, n), with the masks kept in
 // mask registers: no round trip through general registers to build them,
-// which costs more here than the compress itself. Uniform units go as in the
-// other targets' loop below.
+// which costs more here than the compress itself. Uniform units go four at
+// a time (stretches-inl.h).
 HWY_INLINE void wholeUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::size_t& j,
                            std::uint64_t& prevSpace)
 {

@@ -50,9 +50,10 @@ DELSPACE_API void delSpace2(char* str);
 /* Keeps every byte but a space that follows a space (the start counts as a
  * space), compacting the kept bytes towards the start 64 at a time with SIMD,
  * then drops a trailing space. The best SIMD target of the CPU is chosen at
- * run time (Highway); builds without Highway run the same technique a byte at
- * a time. A unit's kept bytes are packed by a native byte compress where
- * AVX-512 has one, elsewhere by byte shuffles, 8 bytes per table lookup. The
+ * run time, from the library's own reading of the CPU; builds without
+ * Highway run the same technique a byte at a time. A unit's kept bytes are
+ * packed by a native byte compress where AVX-512 has one, elsewhere by byte
+ * shuffles, 8 bytes per table lookup. The
  * terminator is found in the same aligned loads that make the masks, so no
  * load reaches into a page that the string does not; a string that ends
  * within 32 bytes of its start takes one load checked to stay within its

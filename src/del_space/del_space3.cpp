@@ -49,19 +49,24 @@ std::size_t CompactWhole(char* data, std::size_t i, std::size_t j, std::size_t n
 
 #elif HWY_TARGET != HWY_SCALAR && DELSPACE_LITTLE_ENDIAN
 
-// Out of line, so that short strings need not set up its frame.
+std::size_t CompactWhole(char* data, std::size_t i, std::size_t j, std::size_t n, bool prevSpace)
+{
+    auto* s = reinterpret_cast<std::uint8_t*>(data);
+    Sized text(s, i, n, exactLoads());
+    return text.empty() ? j : wholeRule(text, s, j, prevSpace ? 1 : 0);
+}
+
+// Out of line, so that short strings need not set up its frame. Under the
+// sanitizers the string goes by its length, sized.
 HWY_NOINLINE void longString(char* str)
 {
-    auto* s = reinterpret_cast<std::uint8_t*>(str);
-    std::size_t j = 0;
     if (exactLoads()) {
-        Sized text(s, 0, std::strlen(str), true);
-        j = text.empty() ? 0 : wholeRule(text, s, 0, 1);
-    } else {
-        Terminated text(s);
-        j = wholeRule(text, s, 0, 1);  // the start counts as a space
+        terminateAt(str, CompactWhole(str, 0, 0, std::strlen(str), true));
+        return;
     }
-    terminateAt(str, j);
+    auto* s = reinterpret_cast<std::uint8_t*>(str);
+    Terminated text(s);
+    terminateAt(str, wholeRule(text, s, 0, 1));  // the start counts as a space
 }
 
 void DelSpace3(char* str)
@@ -69,13 +74,6 @@ void DelSpace3(char* str)
     if (exactLoads() || !shortString(reinterpret_cast<std::uint8_t*>(str))) {
         longString(str);
     }
-}
-
-std::size_t CompactWhole(char* data, std::size_t i, std::size_t j, std::size_t n, bool prevSpace)
-{
-    auto* s = reinterpret_cast<std::uint8_t*>(data);
-    Sized text(s, i, n, exactLoads());
-    return text.empty() ? j : wholeRule(text, s, j, prevSpace ? 1 : 0);
 }
 
 #endif
@@ -136,7 +134,7 @@ std::size_t CompactWhole(char* data, std::size_t i, std::size_t j, std::size_t n
 
 std::size_t CollapseWhole(char* data, std::size_t size)
 {
-    return keepSized(data, 0, trimSpaces(data, size), 0, true);
+    return collapseBytes(data, size);
 }
 
 std::size_t CompactLines(char* /*data*/, std::size_t* /*i*/, std::size_t j, std::size_t /*n*/,
@@ -155,8 +153,8 @@ HWY_AFTER_NAMESPACE();
 namespace delspace {
 namespace {
 
-// Highway's choice of a target, kept here: the best of those allowed, first
-// made on the first call (a static's initialisation is thread-safe).
+// The chosen target (Highway's ChosenTarget, set from cpuTargets()): the
+// best of those allowed, first made on the first call (a static's initialisation is thread-safe).
 struct Chosen {
     Chosen()
     {

@@ -20,7 +20,7 @@ std::size_t compactWhole(char* data, std::size_t i, std::size_t j, std::size_t n
 
 std::size_t collapseWhole(char* data, std::size_t size)
 {
-    return keepSized(data, 0, trimSpaces(data, size), 0, true);
+    return collapseBytes(data, size);
 }
 
 // No vectors: the stream's byte loop does all of it.

@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-// The byte-at-a-time step of the whole-text rule, for the bytes that no whole
-// vector covers and for builds without SIMD. A byte is kept unless it is a
+// The byte-at-a-time step of the whole-text rule, for targets and builds
+// without SIMD. A byte is kept unless it is a
 // space that follows a space; prevSpace says whether str[i - 1] was one (true
 // at the start, which drops the leading run). Moves the kept bytes of str[i..]
 // down to str[j..] (j <= i) and returns the new write position.
@@ -41,6 +41,12 @@ inline std::size_t trimSpaces(const char* data, std::size_t size)
         --size;
     }
     return size;
+}
+
+// delSpaceBuffer's rule a byte at a time: the trailing run cut first.
+inline std::size_t collapseBytes(char* data, std::size_t size)
+{
+    return keepSized(data, 0, trimSpaces(data, size), 0, true);
 }
 
 // The one space a trailing run leaves behind the last word goes. Without a

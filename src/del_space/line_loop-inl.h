@@ -24,24 +24,6 @@ namespace HWY_NAMESPACE {
 
 #if HWY_TARGET != HWY_SCALAR && DELSPACE_LITTLE_ENDIAN
 
-// A unit as the per-line loop carries it to its packing, a unit late: where
-// its bytes are.
-using HeldUnit = const std::uint8_t*;
-
-HWY_INLINE HeldUnit holdUnit(const std::uint8_t* p)
-{
-    return p;
-}
-
-// What the per-line rule carries of a unit to the next step, where it is
-// judged with the unit after it: the masks of its spaces and line ends, or
-// (AVX3_DL) where its bytes are, which are judged as bytes.
-struct LineBits {
-    std::uint64_t spaces;
-    std::uint64_t lf;
-    std::uint64_t cr;
-};
-
 // Where a run of spaces began a line (after an LF, at the start, or carried
 // over as "leading" from the unit before), all of it goes. Adding a run's
 // first bit carries through the run and clears it: the runs that begin a
@@ -62,13 +44,15 @@ HWY_INLINE std::uint64_t leadingRuns(std::uint64_t spaces, std::uint64_t lf,
 // LF) follows, and so does every space of a run that began a line. Returns
 // what the unit keeps; needs the next unit.
 #if HWY_TARGET == HWY_AVX3_DL
-using LineCarry = HeldUnit;
+// What the rule carries of a unit to the step where it is judged with the
+// unit after it: where its bytes are, which are judged as bytes.
+using LineCarry = const std::uint8_t*;
 using LineKeep = hn::Mask<D>;
 
 // How far past a unit's end its judging reads: the two bytes after it.
 constexpr std::size_t lineReach = 2;
 
-HWY_INLINE LineCarry lineCarry(HeldUnit bytes)
+HWY_INLINE LineCarry lineCarry(const std::uint8_t* bytes)
 {
     return bytes;
 }
@@ -121,19 +105,25 @@ HWY_INLINE std::uint64_t keptBits(LineKeep keep)
     return _cvtmask64_u64(keep.raw);
 }
 
-HWY_INLINE void packKept(HeldUnit bytes, LineKeep keep, std::size_t count, std::uint8_t* to,
-                         bool direct)
+HWY_INLINE void packKept(const std::uint8_t* bytes, LineKeep keep, std::size_t count,
+                         std::uint8_t* to, bool direct)
 {
     storeKept(D(), hn::LoadU(D(), bytes), keep, count, direct, to);
 }
 #else
-using LineCarry = LineBits;
+// What the rule carries of a unit to the step where it is judged with the
+// unit after it: the masks of its spaces and line ends.
+struct LineCarry {
+    std::uint64_t spaces;
+    std::uint64_t lf;
+    std::uint64_t cr;
+};
 
 // How far past a unit's end its judging reads: the masks of the next unit.
 constexpr std::size_t lineReach = unit;
 using LineKeep = std::uint64_t;
 
-HWY_INLINE LineCarry lineCarry(HeldUnit bytes)
+HWY_INLINE LineCarry lineCarry(const std::uint8_t* bytes)
 {
     const D d;
     return {unitBits(d, bytes, ' '), unitBits(d, bytes, '\n'), unitBits(d, bytes, '\r')};
@@ -157,10 +147,10 @@ HWY_INLINE std::uint64_t keptBits(LineKeep keep)
     return keep;
 }
 
-HWY_INLINE void packKept(HeldUnit bytes, LineKeep keep, std::size_t count, std::uint8_t* to,
-                         bool direct)
+HWY_INLINE void packKept(const std::uint8_t* bytes, LineKeep keep, std::size_t /*count*/,
+                         std::uint8_t* to, bool direct)
 {
-    packUnit(bytes, keep, count, to, direct);
+    packUnit(bytes, keep, GroupOffsets(keep), to, direct);
 }
 #endif
 
@@ -173,35 +163,30 @@ HWY_INLINE void lineUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::s
         return;
     }
     const std::size_t wholeBelow = wholeStoresBelow(D(), s, i, n);
-    HeldUnit bytes = holdUnit(s + i);
-    LineCarry bits = lineCarry(bytes);
+    LineCarry bits = lineCarry(s + i);
     // Until the first byte is dropped, the bytes stay where they are.
     while (j == i && i + unit + lineReach <= n) {
-        const HeldUnit nextBytes = holdUnit(s + i + unit);
-        const LineCarry next = lineCarry(nextBytes);
+        const LineCarry next = lineCarry(s + i + unit);
         const LineKeep keep = lineKeep(bits, next, prevSpace, leading);
         const std::uint64_t kept = keptBits(keep);
-        const std::size_t count = hwy::PopCount(kept);
+        const std::size_t count = keptCount(kept);
         if (kept != ~std::uint64_t{0}) {
-            packKept(bytes, keep, count, s + j, i < wholeBelow);
+            packKept(s + i, keep, count, s + j, i < wholeBelow);
         }
         j += count;
         i += unit;
-        bytes = nextBytes;
         bits = next;
     }
     // Whole stores, then (the last unit or two) just the kept bytes.
     for (const bool direct : {true, false}) {
         const std::size_t end = direct ? std::min(wholeBelow, n - lineReach) : n - lineReach;
         while (i + unit <= end) {
-            const HeldUnit nextBytes = holdUnit(s + i + unit);
-            const LineCarry next = lineCarry(nextBytes);
+            const LineCarry next = lineCarry(s + i + unit);
             const LineKeep keep = lineKeep(bits, next, prevSpace, leading);
-            const std::size_t count = hwy::PopCount(keptBits(keep));
-            packKept(bytes, keep, count, s + j, direct);
+            const std::size_t count = keptCount(keptBits(keep));
+            packKept(s + i, keep, count, s + j, direct);
             j += count;
             i += unit;
-            bytes = nextBytes;
             bits = next;
         }
     }

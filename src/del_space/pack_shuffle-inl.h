@@ -189,13 +189,6 @@ HWY_INLINE void packUnit(const std::uint8_t* from, std::uint64_t keep, const Gro
     }
 }
 
-// The same for the count kept bytes of keep.
-HWY_INLINE void packUnit(const std::uint8_t* from, std::uint64_t keep, std::size_t /*count*/,
-                         std::uint8_t* to, bool direct)
-{
-    packUnit(from, keep, GroupOffsets(keep), to, direct);
-}
-
 #endif  // HWY_TARGET != HWY_AVX3_DL
 
 #endif

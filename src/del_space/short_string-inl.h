@@ -24,12 +24,6 @@ namespace HWY_NAMESPACE {
 
 #if HWY_TARGET != HWY_SCALAR && DELSPACE_LITTLE_ENDIAN
 
-// Whether a load of size bytes at p stays within the page of p.
-HWY_INLINE bool withinPage(const std::uint8_t* p, std::size_t size)
-{
-    return reinterpret_cast<std::uintptr_t>(p) % 4096 <= 4096 - size;
-}
-
 // The whole-text rule on a text of n bytes with these spaces (bit k for
 // byte k, n < 64): the kept bytes less a trailing space.
 HWY_INLINE std::uint64_t shortKeep(std::uint64_t spaces, std::size_t n)

@@ -97,8 +97,7 @@ class Sized {
         u.last = left <= unit;
         if (left < unit) {
             u.present = bitsBelow(left);
-            const std::size_t room = 4096 - reinterpret_cast<std::uintptr_t>(at_) % 4096;
-            if (exact_ || room < unit) {
+            if (exact_ || !withinPage(at_, unit)) {
                 for (std::size_t k = 0; k < unit; k += hn::Lanes(d)) {  // no byte left unset
                     hn::Store(hn::Set(d, ' '), d, copy_ + k);
                 }

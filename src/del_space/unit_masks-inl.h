@@ -107,6 +107,12 @@ HWY_INLINE std::uint64_t keepBits(std::uint64_t spaces, std::uint64_t& prevSpace
     return keep;
 }
 
+// Whether a load of size bytes at p stays within the page of p.
+HWY_INLINE bool withinPage(const std::uint8_t* p, std::size_t size)
+{
+    return reinterpret_cast<std::uintptr_t>(p) % 4096 <= 4096 - size;
+}
+
 // The bits below bit k, for k < 64.
 HWY_INLINE std::uint64_t bitsBelow(std::size_t k)
 {
