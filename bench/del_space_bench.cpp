@@ -78,7 +78,7 @@ std::size_t streamPerLine(char* data, std::size_t size)
 {
     const std::size_t piece = std::size_t{64} << 10;
     delSpaceStream state;
-    delSpaceStreamInit(&state, 1);
+    delSpaceStreamInit(&state, DELSPACE_PER_LINE);
     std::size_t written = 0;
     for (std::size_t at = 0; at < size; at += piece) {
         std::size_t length = std::min(piece, size - at);

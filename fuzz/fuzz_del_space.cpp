@@ -195,10 +195,10 @@ template <class Piece> void forEachPiece(const Input& in, Piece piece)
 // The stream over the pieces between the split points, each piece in a heap
 // block of just the headroom and its bytes, so AddressSanitizer reports any
 // access outside them.
-void checkStream(const char* name, const Input& in, int perLine, const std::string& expected)
+void checkStream(const char* name, const Input& in, int mode, const std::string& expected)
 {
     delSpaceStream state;
-    delSpaceStreamInit(&state, perLine);
+    delSpaceStreamInit(&state, mode);
     std::string output;
     forEachPiece(in, [&](const char* piece, std::size_t n) {
         const std::unique_ptr<char[]> block(new char[DELSPACE_STREAM_HOLD + n]);
@@ -225,17 +225,17 @@ void checkStream(const char* name, const Input& in, int perLine, const std::stri
     }
     output.append(end, held);
     if (output != expected) {
-        fail(name, perLine != 0 ? "stream per line differs from the model"
-                                : "whole stream differs from the model");
+        fail(name, mode == DELSPACE_PER_LINE ? "stream per line differs from the model"
+                                             : "whole stream differs from the model");
     }
 }
 
 // delSpaceStreamChunkTo over the same pieces, each in a heap block of just
 // its bytes and the room that the output may need, written in place.
-void checkStreamTo(const char* name, const Input& in, int perLine, const std::string& expected)
+void checkStreamTo(const char* name, const Input& in, int mode, const std::string& expected)
 {
     delSpaceStream state;
-    delSpaceStreamInit(&state, perLine);
+    delSpaceStreamInit(&state, mode);
     std::string output;
     forEachPiece(in, [&](const char* piece, std::size_t n) {
         const std::unique_ptr<char[]> block(new char[n + DELSPACE_STREAM_HOLD]);
@@ -376,16 +376,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const char* name = hwy::TargetName(target);
         checkString(name, delSpace3, input, expected, original, offset);
         checkBuffer(name, text, whole, offset);
-        checkStream(name, in, 0, whole);
-        checkStream(name, in, 1, lines);
+        checkStream(name, in, DELSPACE_WHOLE, whole);
+        checkStream(name, in, DELSPACE_PER_LINE, lines);
         checkStreamTo(name, in, DELSPACE_WHOLE, whole);
         checkStreamTo(name, in, DELSPACE_PER_LINE, lines);
     }
     delspace::useTargetsForTest(0);
 #else
     checkBuffer("delSpaceBuffer", text, whole, offset);
-    checkStream("stream", in, 0, whole);
-    checkStream("stream", in, 1, lines);
+    checkStream("stream", in, DELSPACE_WHOLE, whole);
+    checkStream("stream", in, DELSPACE_PER_LINE, lines);
     checkStreamTo("stream", in, DELSPACE_WHOLE, whole);
     checkStreamTo("stream", in, DELSPACE_PER_LINE, lines);
 #endif

@@ -74,9 +74,7 @@ std::string runInPlace(Form form, const std::string& text, const std::string& pr
     char* from = at;  // [from, to): the bytes that may change
     char* to = at;
     if (form == Form::string) {
-        expected = text;
-        delSpace2(&expected[0]);
-        expected.resize(std::strlen(expected.c_str()));
+        expected = collapseModel(text);  // the text holds no NUL here
         delSpace3(at);
         result.assign(at, std::find(at, at + n + 1, '\0'));
         to = at + expected.size() + 1;  // the new terminator too
@@ -89,10 +87,10 @@ std::string runInPlace(Form form, const std::string& text, const std::string& pr
         result.assign(at, length);
         to = at + expected.size();
     } else {
-        const int perLine = form == Form::lineStream ? 1 : 0;
-        expected = perLine != 0 ? collapseLinesModel(primer + text) : collapseModel(primer + text);
+        const bool perLine = form == Form::lineStream;
+        expected = perLine ? collapseLinesModel(primer + text) : collapseModel(primer + text);
         delSpaceStream state;
-        delSpaceStreamInit(&state, perLine);
+        delSpaceStreamInit(&state, perLine ? DELSPACE_PER_LINE : DELSPACE_WHOLE);
         std::vector<char> first(hold + primer.size());
         std::copy(primer.begin(), primer.end(), first.begin() + hold);
         std::size_t size = primer.size();

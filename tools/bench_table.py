@@ -12,7 +12,7 @@ import json
 import statistics
 import sys
 
-SHAPES = ["prose", "columns", "random", "nospace", "spaces"]
+SHAPES = ["prose", "columns", "random", "nospace", "spaces", "lines"]
 GIB = float(1 << 30)
 MISSING = "—"
 STRINGS = "strings"

@@ -121,6 +121,11 @@ void printBadOption(std::FILE* to, const FilterOptions& options)
     } else {
         std::fprintf(to, "collapse-spaces: unknown option '%s'\n", options.badOption);
     }
+    printUsageHint(to);
+}
+
+void printUsageHint(std::FILE* to)
+{
     std::fputs("Usage: collapse-spaces [OPTION]... [FILE]...  (--help for more)\n", to);
 }
 

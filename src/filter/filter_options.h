@@ -29,6 +29,9 @@ FilterOptions parseOptions(int argc, char** argv);
 // "unknown option '--x'" and the like, for standard error.
 void printBadOption(std::FILE* to, const FilterOptions& options);
 
+// The one line after a usage error that points to --help.
+void printUsageHint(std::FILE* to);
+
 void printUsage(std::FILE* to);
 void printVersion(std::FILE* to);
 

@@ -23,7 +23,7 @@ int failure()
 int writeCollapsed(int input, int output, bool whole, char* buffer, std::size_t capacity)
 {
     delSpaceStream stream;
-    delSpaceStreamInit(&stream, whole ? 0 : 1);
+    delSpaceStreamInit(&stream, whole ? DELSPACE_WHOLE : DELSPACE_PER_LINE);
     if (collapseInput(&stream, input, buffer, capacity, output) != collapseDone) {
         return failure();
     }

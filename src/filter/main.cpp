@@ -73,7 +73,7 @@ int editEach(char** names, int count, bool whole)
 int filterAll(char** names, int count, bool whole)
 {
     delSpaceStream stream;
-    delSpaceStreamInit(&stream, whole ? 0 : 1);
+    delSpaceStreamInit(&stream, whole ? DELSPACE_WHOLE : DELSPACE_PER_LINE);
     const int fileCount = count > 0 ? count : 1;
     int status = 0;
     for (int i = 0; i < fileCount; ++i) {
@@ -134,10 +134,8 @@ int main(int argc, char** argv)
     setBinaryMode();
     if (options.inPlace) {
         if (options.fileCount == 0) {
-            std::fputs(
-                "collapse-spaces: --in-place needs a FILE\n"
-                "Usage: collapse-spaces [OPTION]... [FILE]...  (--help for more)\n",
-                stderr);
+            std::fputs("collapse-spaces: --in-place needs a FILE\n", stderr);
+            printUsageHint(stderr);
             return 2;
         }
         return editEach(argv + 1, options.fileCount, options.whole);
