@@ -460,11 +460,18 @@ class InPlace(unittest.TestCase):
         self.assertEqual(self.read("other"), b" h  h ")
 
     def test_failures_among_good_files(self):
-        """The good files are rewritten, the bad ones named, the status 1."""
+        """The good files are rewritten, the bad ones named, the status 1.
+        A FIFO with no writer is refused, not waited on."""
         os.mkdir(self.path("folder"))
-        for bad, reason in (("missing", os.strerror(errno.ENOENT)),
-                            ("folder", None if WINDOWS else "not a regular file"),
-                            ("-", "standard input cannot be edited in place")):
+        bad_ones = [("missing", os.strerror(errno.ENOENT)),
+                    ("folder", None if WINDOWS else "not a regular file"),
+                    ("-", "standard input cannot be edited in place")]
+        others = ["folder"]
+        if not WINDOWS:
+            os.mkfifo(self.path("fifo"))
+            bad_ones.append(("fifo", "not a regular file"))
+            others.append("fifo")
+        for bad, reason in bad_ones:
             with self.subTest(bad=bad):
                 self.write("good1", b" one  ")
                 self.write("good2", b"two  \n")
@@ -478,7 +485,32 @@ class InPlace(unittest.TestCase):
                 self.assertEqual(done.returncode, 1)
                 self.assertEqual((self.read("good1"), self.read("good2")), (b"one", b"two\n"))
                 self.assertEqual(sorted(os.listdir(self.dir.name)),
-                                 ["folder", "good1", "good2"])
+                                 sorted(others + ["good1", "good2"]))
+
+    @unittest.skipIf(WINDOWS, "POSIX signals")
+    def test_ending_signal_leaves_the_original(self):
+        """Terminated while the new file is written: it goes, and the
+        original stays byte for byte (or, if the rename came first, the file
+        holds all of its new text)."""
+        original = b"word   " * (64 * MIB // 7)
+        for ending in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=ending.name):
+                self.write("f", original)
+                for _ in range(20):  # until the signal comes before the rename
+                    child = subprocess.Popen([PROGRAM, "-i", "f"], cwd=self.dir.name,
+                                             stdin=subprocess.DEVNULL)
+                    while child.poll() is None and len(os.listdir(self.dir.name)) == 1:
+                        time.sleep(0.0005)
+                    child.send_signal(ending)
+                    status = child.wait(timeout=120)
+                    self.assertEqual(os.listdir(self.dir.name), ["f"])
+                    if status == -ending:
+                        break
+                    self.assertEqual(status, 0)
+                    self.assertEqual(self.read("f"), b"word " * (64 * MIB // 7 - 1) + b"word")
+                    self.write("f", original)
+                self.assertEqual(status, -ending)
+                self.assertEqual(self.read("f"), original)
 
     def test_no_file(self):
         done = self.edit(["-i"])

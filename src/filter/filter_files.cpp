@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 #else
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,6 +35,11 @@ std::string directoryOf(const char* name)
 }  // namespace
 
 #ifdef _WIN32
+
+int openToEdit(const char* name)
+{
+    return _open(name, _O_RDONLY | _O_BINARY);
+}
 
 bool isRegularFile(int fd)
 {
@@ -92,6 +98,85 @@ void removeFile(const char* name)
 
 #else
 
+namespace {
+
+// The new file that a terminating signal removes: set and cleared with those
+// signals blocked, read only by the handler.
+const char* volatile unfinished = nullptr;
+
+constexpr int endingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+extern "C" void removeUnfinished(int signal)
+{
+    const char* const name = unfinished;
+    if (name != nullptr) {
+        unlink(name);
+    }
+    // The handler was reset on entry: the signal, blocked until it returns,
+    // then ends the program as it would have.
+    raise(signal);
+}
+
+// Handlers for the signals that end the program, installed once; a signal
+// that was ignored when the program started (nohup) stays ignored.
+void catchEndingSignals()
+{
+    static bool caught = false;
+    if (caught) {
+        return;
+    }
+    caught = true;
+    for (const int signal : endingSignals) {
+        struct sigaction action = {};
+        if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) {
+            continue;
+        }
+        action = {};
+        action.sa_handler = removeUnfinished;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+// Sets the file that a terminating signal removes, with those signals held
+// back meanwhile, so that none comes between the file's creation and this.
+class EndingSignalsBlocked {
+  public:
+    EndingSignalsBlocked()
+    {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        for (const int signal : endingSignals) {
+            sigaddset(&blocked, signal);
+        }
+        sigprocmask(SIG_BLOCK, &blocked, &before_);
+    }
+    ~EndingSignalsBlocked()
+    {
+        sigprocmask(SIG_SETMASK, &before_, nullptr);
+    }
+    EndingSignalsBlocked(const EndingSignalsBlocked&) = delete;
+    EndingSignalsBlocked& operator=(const EndingSignalsBlocked&) = delete;
+
+  private:
+    sigset_t before_{};
+};
+
+}  // namespace
+
+int openToEdit(const char* name)
+{
+    int fd = -1;
+    do {
+        fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY);  // NOLINT(*-vararg)
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // NOLINT(*-vararg)
+    }
+    return fd;
+}
+
 bool isRegularFile(int fd)
 {
     struct stat status = {};
@@ -108,11 +193,16 @@ bool isSameFile(int fd, int other)
 
 int createBeside(const char* name, std::string* temporary)
 {
+    catchEndingSignals();
     *temporary = directoryOf(name) + "collapse-spaces.XXXXXX";
+    const EndingSignalsBlocked blocked;
     int fd = -1;
     do {
         fd = mkstemp(&(*temporary)[0]);
     } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        unfinished = temporary->c_str();
+    }
     return fd;
 }
 
@@ -147,8 +237,12 @@ int closeOutput(int fd)
 
 int replaceFile(const char* from, const char* to)
 {
-    if (rename(from, to) != 0) {
-        return -1;
+    {
+        const EndingSignalsBlocked blocked;
+        if (rename(from, to) != 0) {
+            return -1;  // still unfinished: the caller removes it
+        }
+        unfinished = nullptr;
     }
     // The rename itself is on the disk once the directory is: best effort,
     // as some file systems cannot flush a directory.
@@ -164,7 +258,9 @@ int replaceFile(const char* from, const char* to)
 
 void removeFile(const char* name)
 {
+    const EndingSignalsBlocked blocked;
     unlink(name);
+    unfinished = nullptr;
 }
 
 #endif

@@ -7,6 +7,11 @@
 // system, the same on POSIX and on Windows. Failures return -1 (or false)
 // with errno set.
 
+// Opens a file that is to be edited in place, for reading: like openInput,
+// but a FIFO or a device is opened without waiting for a writer or a line,
+// so that it can be refused as not a regular file.
+int openToEdit(const char* name);
+
 // Whether the descriptor is a regular file.
 bool isRegularFile(int fd);
 
@@ -16,6 +21,9 @@ bool isSameFile(int fd, int other);
 
 // Creates a new, empty file in the directory of name, readable and writable
 // by its owner alone, and opens it for writing; sets temporary to its path.
+// Until replaceFile or removeFile takes it, a signal that ends the program
+// (hang-up, interrupt, quit, terminate) removes it first (POSIX), so that an
+// edit cut short leaves only the original. temporary must outlive that.
 int createBeside(const char* name, std::string* temporary);
 
 // Gives the new file the original's owner and group where that is allowed,

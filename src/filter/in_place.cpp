@@ -39,7 +39,7 @@ int writeCollapsed(int input, int output, bool whole, char* buffer, std::size_t 
 
 int collapseInPlace(const char* name, bool whole, char* buffer, std::size_t capacity)
 {
-    const int input = openInput(name);
+    const int input = openToEdit(name);
     if (input < 0) {
         reportFileError(name, errno);
         return 1;
