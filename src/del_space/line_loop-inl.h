@@ -44,17 +44,21 @@ HWY_INLINE std::uint64_t leadingRuns(std::uint64_t spaces, std::uint64_t lf,
 // LF) follows, and so does every space of a run that began a line. Returns
 // what the unit keeps; needs the next unit.
 #if HWY_TARGET == HWY_AVX3_DL
-// What the rule carries of a unit to the step where it is judged with the
-// unit after it: where its bytes are, which are judged as bytes.
-using LineCarry = const std::uint8_t*;
-using LineKeep = hn::Mask<D>;
+// The unit is judged as bytes, straight from where it is: nothing is carried
+// to the step where it is judged. What it keeps comes with its bytes, which
+// the packing takes from the register, not from a second load.
+struct LineCarry {};
+struct LineKeep {
+    hn::Mask<D> mask;
+    hn::Vec<D> bytes;
+};
 
 // How far past a unit's end its judging reads: the two bytes after it.
 constexpr std::size_t lineReach = 2;
 
-HWY_INLINE LineCarry lineCarry(const std::uint8_t* bytes)
+HWY_INLINE LineCarry lineCarry(const std::uint8_t* /*bytes*/)
 {
-    return bytes;
+    return {};
 }
 
 // Looked up by a byte's low nibble (in each 16-byte lane): the one byte of
@@ -75,8 +79,8 @@ alignas(64) constexpr std::array<std::uint8_t, unit> spaceOrLf = [] {
 // The bytes after each byte are loaded one and two bytes on, which measured
 // faster than byte shuffles with the next unit; the writer, a unit behind,
 // has not reached them.
-HWY_INLINE LineKeep lineKeep(LineCarry at, LineCarry /*next*/, std::uint64_t& prevSpace,
-                             std::uint64_t& leading)
+HWY_INLINE LineKeep lineKeep(const std::uint8_t* at, LineCarry /*bits*/, LineCarry /*next*/,
+                             std::uint64_t& prevSpace, std::uint64_t& leading)
 {
     const D d;
     const __m512i bytes = hn::LoadU(d, at).raw;
@@ -96,19 +100,20 @@ HWY_INLINE LineKeep lineKeep(LineCarry at, LineCarry /*next*/, std::uint64_t& pr
         _cvtmask64_u64(_mm512_cmpeq_epi8_mask(bytes, hn::Set(d, ' ').raw)),
         _cvtmask64_u64(_mm512_cmpeq_epi8_mask(bytes, hn::Set(d, '\n').raw)), prevSpace, leading);
     LineKeep keep;
-    keep.raw = _mm512_mask_test_epi8_mask(_cvtu64_mask64(~runs), kept, kept);
+    keep.mask.raw = _mm512_mask_test_epi8_mask(_cvtu64_mask64(~runs), kept, kept);
+    keep.bytes.raw = bytes;
     return keep;
 }
 
-HWY_INLINE std::uint64_t keptBits(LineKeep keep)
+HWY_INLINE std::uint64_t keptBits(const LineKeep& keep)
 {
-    return _cvtmask64_u64(keep.raw);
+    return _cvtmask64_u64(keep.mask.raw);
 }
 
-HWY_INLINE void packKept(const std::uint8_t* bytes, LineKeep keep, std::size_t count,
+HWY_INLINE void packKept(const std::uint8_t* /*bytes*/, const LineKeep& keep, std::size_t count,
                          std::uint8_t* to, bool direct)
 {
-    storeKept(D(), hn::LoadU(D(), bytes), keep, count, direct, to);
+    storeKept(D(), keep.bytes, keep.mask, count, direct, to);
 }
 #else
 // What the rule carries of a unit to the step where it is judged with the
@@ -129,7 +134,8 @@ HWY_INLINE LineCarry lineCarry(const std::uint8_t* bytes)
     return {unitBits(d, bytes, ' '), unitBits(d, bytes, '\n'), unitBits(d, bytes, '\r')};
 }
 
-HWY_INLINE LineKeep lineKeep(const LineCarry& bits, const LineCarry& next, std::uint64_t& prevSpace,
+HWY_INLINE LineKeep lineKeep(const std::uint8_t* /*at*/, const LineCarry& bits,
+                             const LineCarry& next, std::uint64_t& prevSpace,
                              std::uint64_t& leading)
 {
     const std::uint64_t spaces = bits.spaces;
@@ -167,7 +173,7 @@ HWY_INLINE void lineUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::s
     // Until the first byte is dropped, the bytes stay where they are.
     while (j == i && i + unit + lineReach <= n) {
         const LineCarry next = lineCarry(s + i + unit);
-        const LineKeep keep = lineKeep(bits, next, prevSpace, leading);
+        const LineKeep keep = lineKeep(s + i, bits, next, prevSpace, leading);
         const std::uint64_t kept = keptBits(keep);
         const std::size_t count = keptCount(kept);
         if (kept != ~std::uint64_t{0}) {
@@ -182,7 +188,7 @@ HWY_INLINE void lineUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::s
         const std::size_t end = direct ? std::min(wholeBelow, n - lineReach) : n - lineReach;
         while (i + unit <= end) {
             const LineCarry next = lineCarry(s + i + unit);
-            const LineKeep keep = lineKeep(bits, next, prevSpace, leading);
+            const LineKeep keep = lineKeep(s + i, bits, next, prevSpace, leading);
             const std::size_t count = keptCount(keptBits(keep));
             packKept(s + i, keep, count, s + j, direct);
             j += count;
