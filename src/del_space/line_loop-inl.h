@@ -170,16 +170,21 @@ HWY_INLINE void lineUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::s
     }
     const std::size_t wholeBelow = wholeStoresBelow(D(), s, i, n);
     LineCarry bits = lineCarry(s + i);
-    // Until the first byte is dropped, the bytes stay where they are.
+    // Until the first byte is dropped, the bytes stay where they are. j
+    // steps by a whole unit there, not by the count: as j equals i, the
+    // compilers would take the next unit's address from the count, and each
+    // unit would wait for the one before to be judged.
     while (j == i && i + unit + lineReach <= n) {
         const LineCarry next = lineCarry(s + i + unit);
         const LineKeep keep = lineKeep(s + i, bits, next, prevSpace, leading);
         const std::uint64_t kept = keptBits(keep);
-        const std::size_t count = keptCount(kept);
         if (kept != ~std::uint64_t{0}) {
+            const std::size_t count = keptCount(kept);
             packKept(s + i, keep, count, s + j, i < wholeBelow);
+            j += count;
+        } else {
+            j += unit;
         }
-        j += count;
         i += unit;
         bits = next;
     }
