@@ -106,6 +106,28 @@ std::vector<Case> buildLines()
         add(b, 0, {w(3), s(n), {'\r', 1}, w(n), s(1), {'\r', 2}, {'\n', 1}, w(2), s(n), {'\r', 1}});
         add(b, 0, {w(n), {'\n', 1}, s(1), {'\r', 1}, s(n), {'\r', 1}, {'\n', 2}, w(n), s(n)});
     }
+    // Clean lines (nothing in them goes) up to and past groups of units that
+    // may pass untouched, then one pair that drops a byte, or a space before
+    // a lone CR, which stays, at every offset around the groups' ends; clean
+    // lines after it too, as far as a group reads past its end.
+    const std::string clean = "ab c\nd e f\r\ng\n\nh i\r\n";
+    std::string after = "z\n";
+    while (after.size() < 200) {
+        after += clean;
+    }
+    for (const std::size_t around : {256, 512}) {
+        for (std::size_t n = around - 6; n <= around + 6; ++n) {
+            std::string text;
+            while (text.size() < n) {
+                text += clean;
+            }
+            text.resize(n);
+            for (const char* pair : {"  ", " \n", " \r\n", "\n ", " \r"}) {
+                const std::string input = text + pair + after;
+                b.cases.push_back({input, collapseModel(input)});
+            }
+        }
+    }
     return b.cases;
 }
 

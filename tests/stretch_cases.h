@@ -13,7 +13,8 @@
 const std::vector<Case>& stretchCases(bool nul);
 
 // Cases of lines for the per-line stream: spaces around CR and LF, with
-// stretches of the same lengths. The expected results are for the whole mode.
+// stretches of the same lengths, and clean lines followed by one pair that
+// drops a byte. The expected results are for the whole mode.
 const std::vector<Case>& lineCases();
 
 #endif

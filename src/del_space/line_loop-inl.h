@@ -160,11 +160,44 @@ HWY_INLINE void packKept(const std::uint8_t* bytes, LineKeep keep, std::size_t /
 }
 #endif
 
+// Four units from p drop nothing if no byte pair in them, or across their
+// end, drops one: a space before a space, an LF or a CR (a CR LF may follow),
+// or an LF before a space. Text that is already clean passes at the speed of
+// its loads. Reads one byte past the four units.
+constexpr std::size_t cleanGroup = 4 * unit;
+
+HWY_INLINE bool dropsNothing(const std::uint8_t* p)
+{
+    const D d;
+    const auto space = hn::Set(d, ' ');
+    const auto lf = hn::Set(d, '\n');
+    auto least = hn::Set(d, 0xFF);
+    for (std::size_t k = 0; k < cleanGroup; k += hn::Lanes(d)) {
+        const auto bytes = hn::LoadU(d, p + k);
+        const auto after = hn::LoadU(d, p + k + 1);
+        const auto afterEnds = hn::Min(hn::Min(hn::Xor(after, space), hn::Xor(after, lf)),
+                                       hn::Xor(after, hn::Set(d, '\r')));
+        const auto spaceBefore = hn::Or(hn::Xor(bytes, space), afterEnds);
+        const auto lfBeforeSpace = hn::Or(hn::Xor(bytes, lf), hn::Xor(after, space));
+        least = hn::Min(least, hn::Min(spaceBefore, lfBeforeSpace));
+    }
+    return hn::AllFalse(d, hn::Eq(least, hn::Zero(d)));
+}
+
 // The per-line rule on the units of s[i, n) while what judging each reads
 // past its end is there too, so it stops up to two units short of n.
 HWY_INLINE void lineUnits(std::uint8_t* s, std::size_t n, std::size_t& i, std::size_t& j,
                           std::uint64_t& prevSpace, std::uint64_t& leading)
 {
+    // While nothing has been dropped, clean groups stay where they are. A
+    // space at the first byte goes if it begins a line.
+    while (j == i && i + cleanGroup + lineReach <= n && (leading == 0 || s[i] != ' ') &&
+           dropsNothing(s + i)) {
+        i += cleanGroup;
+        j = i;
+        leading = s[i - 1] == '\n' ? 1 : 0;
+        prevSpace = s[i - 1] == ' ' ? 1 : 0;
+    }
     if (i + unit + lineReach > n) {
         return;
     }
