@@ -123,7 +123,9 @@ std::vector<Case> buildLines()
             }
             text.resize(n);
             for (const char* pair : {"  ", " \n", " \r\n", "\n ", " \r"}) {
-                const std::string input = text + pair + after;
+                std::string input = text;
+                input += pair;
+                input += after;
                 b.cases.push_back({input, collapseModel(input)});
             }
         }
