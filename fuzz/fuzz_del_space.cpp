@@ -4,7 +4,8 @@
 // The first byte of the input picks how the rest is read:
 //  - even: the bytes are the text itself;
 //  - odd: the bytes come in pairs (b0, b1), each a stretch of the text. b0 % 8
-//    is its kind: 0, 1 varied word bytes; 2, 3 spaces; 4 CR; 5 LF; 6 NUL;
+//    is its kind: 0 varied word bytes (any but the space); 1 letters, so that
+//    clean lines, where nothing goes, last long; 2, 3 spaces; 4 CR; 5 LF; 6 NUL;
 //    7 no bytes but a point where the stream is split. Its length is b1 when
 //    b0 / 8 < 16, else (b0 / 8 - 16) * 256 + b1, up to 4095; so a few bytes
 //    make the long uniform stretches that random bytes almost never hold.
@@ -81,9 +82,13 @@ Input decode(const std::uint8_t* data, std::size_t size)
         const unsigned kind = data[k] % 8;
         const std::size_t length =
             std::min(stretchLength(data[k], data[k + 1]), maxText - in.text.size());
-        constexpr char kinds[] = {'w', 'w', ' ', ' ', '\r', '\n', '\0'};
+        constexpr char kinds[] = {'w', 'a', ' ', ' ', '\r', '\n', '\0'};
         if (kind == 7) {
             in.splits.push_back(in.text.size());
+        } else if (kinds[kind] == 'a') {
+            for (std::size_t n = 0; n < length; ++n) {
+                in.text += static_cast<char>('a' + in.text.size() % 26);
+            }
         } else {
             appendStretch(in.text, {kinds[kind], length}, false);
         }
