@@ -36,11 +36,6 @@ std::string directoryOf(const char* name)
 
 #ifdef _WIN32
 
-int openToEdit(const char* name)
-{
-    return _open(name, _O_RDONLY | _O_BINARY);
-}
-
 bool isRegularFile(int fd)
 {
     struct _stat64 status = {};
@@ -164,18 +159,6 @@ class EndingSignalsBlocked {
 };
 
 }  // namespace
-
-int openToEdit(const char* name)
-{
-    int fd = -1;
-    do {
-        fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY);  // NOLINT(*-vararg)
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) {
-        (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // NOLINT(*-vararg)
-    }
-    return fd;
-}
 
 bool isRegularFile(int fd)
 {

@@ -7,11 +7,6 @@
 // system, the same on POSIX and on Windows. Failures return -1 (or false)
 // with errno set.
 
-// Opens a file that is to be edited in place, for reading: like openInput,
-// but a FIFO or a device is opened without waiting for a writer or a line,
-// so that it can be refused as not a regular file.
-int openToEdit(const char* name);
-
 // Whether the descriptor is a regular file.
 bool isRegularFile(int fd);
 

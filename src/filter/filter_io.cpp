@@ -22,19 +22,40 @@ unsigned int callSize(std::size_t size)
     return size < INT_MAX ? static_cast<unsigned int>(size) : static_cast<unsigned int>(INT_MAX);
 }
 
-}  // namespace
-
-int openInput(const char* name)
+// Opens name for reading with these flags besides (POSIX), in binary mode
+// (Windows).
+int openReading(const char* name, int flags)
 {
     int fd = -1;
     do {
 #ifdef _WIN32
+        (void)flags;
         fd = _open(name, _O_RDONLY | _O_BINARY);
 #else
-        fd = open(name, O_RDONLY);  // NOLINT(cppcoreguidelines-pro-type-vararg)
+        fd = open(name, O_RDONLY | flags);  // NOLINT(cppcoreguidelines-pro-type-vararg)
 #endif
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+}  // namespace
+
+int openInput(const char* name)
+{
+    return openReading(name, 0);
+}
+
+int openToEdit(const char* name)
+{
+#ifdef _WIN32
+    return openReading(name, 0);
+#else
+    const int fd = openReading(name, O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0) {
+        (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // NOLINT(*-vararg)
+    }
+    return fd;
+#endif
 }
 
 void closeInput(int fd)

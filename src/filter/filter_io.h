@@ -10,6 +10,11 @@
 // Opens a file for reading; returns its descriptor, or -1.
 int openInput(const char* name);
 
+// Opens a file that is to be edited in place, for reading: like openInput,
+// but a FIFO or a device is opened without waiting for a writer or a line,
+// so that it can be refused as not a regular file.
+int openToEdit(const char* name);
+
 void closeInput(int fd);
 
 // Reads up to capacity bytes; returns how many, 0 at the end, -1 on failure.
