@@ -1,33 +1,24 @@
 // delSpace3 and the engine of the sized forms where Highway is not available:
-// the same techniques, a byte at a time.
+// the byte loops that define the rules.
 #include "del_space/del_space.h"
 #include "del_space/engine.h"
-#include "del_space/keep_loop.h"
+#include "del_space/rules.h"
 
 #include <cstddef>
 
 void delSpace3(char* str)
 {
-    terminateAt(str, keepLoop(str, 0, 0, true));
+    delspace::stringBytes(str);
 }
 
 namespace delspace {
 
-std::size_t compactWhole(char* data, std::size_t i, std::size_t j, std::size_t n, bool prevSpace)
+std::size_t collapseWhole(char* data, std::size_t size, bool afterSpace)
 {
-    return keepSized(data, i, n, j, prevSpace);
+    return collapseBytes(data, size, afterSpace);
 }
 
-std::size_t collapseWhole(char* data, std::size_t size)
-{
-    return collapseBytes(data, size);
-}
-
-// No vectors: the stream's byte loop does all of it.
-std::size_t compactLines(char* /*data*/, std::size_t* /*i*/, std::size_t j, std::size_t /*n*/,
-                         delSpaceStream* /*state*/)
-{
-    return j;
-}
+// No units: the stream's byte loop does all of it.
+void collapseLines(char* /*data*/, std::size_t /*n*/, Cursor* /*at*/, delSpaceStream* /*state*/) {}
 
 }  // namespace delspace

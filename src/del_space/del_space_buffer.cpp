@@ -5,5 +5,5 @@
 
 std::size_t delSpaceBuffer(char* data, std::size_t size)
 {
-    return delspace::collapseWhole(data, size);
+    return delspace::collapseWhole(data, size, true);  // the start counts as a space
 }

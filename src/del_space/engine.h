@@ -1,31 +1,49 @@
 #ifndef DELSPACE_ENGINE_H
 #define DELSPACE_ENGINE_H
 
+// The engine that delSpace3 and every sized form share: built on SIMD in
+// del_space3.cpp (one copy per target), as the byte loops of rules.h in
+// del_space3_plain.cpp.
+//
+// Its words, one per idea:
+//   unit    the 64 bytes that one step of a loop takes, whatever the vector
+//           size, so that a unit's mask is one 64-bit word: bit k, byte k
+//   rule    which bytes go: the whole-text rule (a space after a space), or
+//           the per-line rule (line ends end runs too)
+//   judge   work out a unit's keep mask under a rule (judge-inl.h)
+//   keep    the mask of the bytes that stay; kept: a judged unit, its bytes
+//           and its keep mask, as the target's packing wants them
+//   pack    move a unit's kept bytes together; store: write them at the
+//           writer's position, "whole" (a full vector, junk behind the kept
+//           bytes, where later output is sure to cover it) or "exact" (the
+//           kept bytes and no byte more) (pack_compress-inl.h,
+//           pack_shuffle-inl.h)
+//   end     where the text stops: its terminator, found in the same aligned
+//           loads as the bytes, or its size (text_end-inl.h)
+//   exact   loads that touch only the caller's bytes, as the sanitizers and
+//           valgrind want (exact_loads.h), against page-safe loads, which may
+//           read past the end but never into another page
+// The loops that join them: whole_loop-inl.h and line_loop-inl.h, one for
+// each rule, shared by every target; short_string-inl.h for text of up to
+// 32 bytes.
+
 #include "del_space/del_space.h"
+#include "del_space/rules.h"
 
 #include <cstddef>
 
-// The compaction that every sized form shares: delSpaceBuffer and the stream.
-// Built on SIMD in del_space3.cpp, as byte loops in del_space3_plain.cpp.
 namespace delspace {
 
-// The whole-text rule on data[i, n): a byte is kept unless it is a space after
-// a space, prevSpace saying whether data[i - 1] counts as one. The kept bytes
-// move down to data + j (j <= i); returns the new write position. Nothing is
-// written behind it, and a trailing space stays for the caller to judge.
-std::size_t compactWhole(char* data, std::size_t i, std::size_t j, std::size_t n, bool prevSpace);
+// The whole-text rule on data[0, size), the trailing run cut first, so that
+// nothing is written behind the result: afterSpace, a space stood before
+// data[0] and the leading run goes too. Returns the new length.
+std::size_t collapseWhole(char* data, std::size_t size, bool afterSpace);
 
-// delSpaceBuffer's rule on data[0, size), the trailing run cut first:
-// compacted, it would leave one space at the result's end, written at
-// data[result], which must keep its old value. Returns the new length.
-std::size_t collapseWhole(char* data, std::size_t size);
-
-// The per-line rule on as much of data[*i, n) as whole vectors can decide,
-// stopping short of n by up to two units. Starts in a state that holds
-// nothing back (state->heldSpace and heldCr zero) and leaves state as the byte
-// loop would have it at the new *i. Returns the new write position.
-std::size_t compactLines(char* data, std::size_t* i, std::size_t j, std::size_t n,
-                         delSpaceStream* state);
+// The per-line rule on as much of data[at->read, n) as whole units can
+// decide, stopping short of n by up to two units, in a state that holds
+// nothing back (state->heldSpace and heldCr zero); leaves at and state as
+// lineBytes would have them there.
+void collapseLines(char* data, std::size_t n, Cursor* at, delSpaceStream* state);
 
 }  // namespace delspace
 

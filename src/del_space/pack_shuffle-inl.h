@@ -9,10 +9,12 @@
 #define DELSPACE_PACK_SHUFFLE_INL_H_
 #endif
 
+#include "del_space/engine_config.h"
+
 #include <hwy/highway.h>
 
+#include "del_space/judge-inl.h"
 #include "del_space/pack_tables.h"
-#include "del_space/unit_masks-inl.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,14 +24,9 @@ HWY_BEFORE_NAMESPACE();
 namespace delspace {
 namespace HWY_NAMESPACE {
 
-#if HWY_TARGET != HWY_SCALAR && DELSPACE_LITTLE_ENDIAN
+#if DELSPACE_VECTOR_TARGET
 
-using D16 = hn::Full128<std::uint8_t>;
 using Block = hn::Vec<D16>;
-
-// A direct store leaves junk up to this many bytes behind the unit's kept
-// bytes: the rest of its last group.
-constexpr std::size_t junkBehind = 8;
 
 // The first count bytes of a block, count <= 16, and no byte more: two
 // stores that overlap, the second of the bytes moved down to end at count.
@@ -110,15 +107,25 @@ HWY_INLINE std::size_t packBlockExactly(Block bytes, unsigned keep, std::uint8_t
     return count;
 }
 
-#if HWY_TARGET != HWY_AVX3_DL  // which packs units with its native compress
+#if !DELSPACE_BYTE_COMPRESS  // which packs units with its native compress
 
-#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3
+// The junk of a whole store reaches a few bytes, which nearly every next
+// unit covers: decided one unit late, whole stores need no end known ahead.
+constexpr bool lateWholeStores = true;
+
+// How far behind a unit's kept bytes a whole store leaves junk: the rest of
+// its last group.
+HWY_INLINE std::size_t junkBehind(std::size_t /*count*/)
+{
+    return 8;
+}
+
+#if DELSPACE_X86_256
 // Four groups per shuffle: the 256-bit shuffle works within each 16-byte
 // lane, so each lane packs its own two groups, and the four halves are
 // stored at their offsets. Each offset adds the popcount of a group's mask,
 // which is at hand for its table lookup anyway.
-HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep,
-                           const GroupOffsets& /*offsets*/, std::uint8_t* to)
+HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, std::uint8_t* to)
 {
     for (std::size_t b = 0; b < unit; b += 32) {
         const unsigned g0 = keep >> b & 0xFF;
@@ -148,10 +155,10 @@ HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep,
 // further than 8 (g + 1) bytes past to, so with to <= from every store stays
 // within bytes of the unit that are already loaded; each store's junk is
 // overwritten by the next group's store.
-HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, const GroupOffsets& o,
-                           std::uint8_t* to)
+HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, std::uint8_t* to)
 {
     const D16 d16;
+    const GroupOffsets o(keep);
     for (std::size_t b = 0; b < 4; ++b) {
         const unsigned low = keep >> (16 * b) & 0xFF;
         const unsigned high = keep >> (16 * b + 8) & 0xFF;
@@ -175,21 +182,19 @@ HWY_INLINE void packExactly(const std::uint8_t* from, std::uint64_t keep, std::u
     }
 }
 
-// Writes the kept bytes of the unit at from to to, their offsets worked out
-// already. direct: junk (up to junkBehind bytes) may land behind them,
-// because later output is sure to overwrite it; else exactly the kept bytes
-// are written.
-HWY_INLINE void packUnit(const std::uint8_t* from, std::uint64_t keep, const GroupOffsets& offsets,
-                         std::uint8_t* to, bool direct)
+// A unit's kept bytes at to, and up to junkBehind bytes of junk behind them.
+HWY_INLINE void storeWhole(const Kept& kept, std::uint8_t* to)
 {
-    if (direct) {
-        packGroups(from, keep, offsets, to);
-    } else {
-        packExactly(from, keep, to);
-    }
+    packGroups(kept.bytes, kept.keep, to);
 }
 
-#endif  // HWY_TARGET != HWY_AVX3_DL
+// Exactly a unit's kept bytes at to.
+HWY_INLINE void storeExact(const Kept& kept, std::size_t /*count*/, std::uint8_t* to)
+{
+    packExactly(kept.bytes, kept.keep, to);
+}
+
+#endif  // !DELSPACE_BYTE_COMPRESS
 
 #endif
 

@@ -10,10 +10,12 @@
 #define DELSPACE_SHORT_STRING_INL_H_
 #endif
 
+#include "del_space/engine_config.h"
+
 #include <hwy/highway.h>
 
+#include "del_space/judge-inl.h"
 #include "del_space/pack_shuffle-inl.h"
-#include "del_space/unit_masks-inl.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +24,7 @@ HWY_BEFORE_NAMESPACE();
 namespace delspace {
 namespace HWY_NAMESPACE {
 
-#if HWY_TARGET != HWY_SCALAR && DELSPACE_LITTLE_ENDIAN
+#if DELSPACE_VECTOR_TARGET
 
 // The whole-text rule on a text of n bytes with these spaces (bit k for
 // byte k, n < 64): the kept bytes less a trailing space.
@@ -39,20 +41,6 @@ HWY_INLINE std::uint64_t shortKeep(std::uint64_t spaces, std::size_t n)
     return keep;
 }
 
-// The bits of a block's compare, bit k for byte k.
-HWY_INLINE std::uint64_t blockBits(hn::Mask<D16> mask)
-{
-#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
-    return mask.raw;
-#elif HWY_ARCH_X86 && HWY_TARGET <= HWY_SSSE3
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(hn::VecFromMask(D16(), mask).raw));
-#else
-    std::uint8_t bytes[8] = {};
-    hn::StoreMaskBits(D16(), mask, bytes);
-    return static_cast<std::uint64_t>(bytes[0]) | static_cast<std::uint64_t>(bytes[1]) << 8;
-#endif
-}
-
 // The window: 32 bytes, two blocks packed and stored exactly, one behind the
 // other. With AVX3_DL too: its compress and masked store measured slower
 // here.
@@ -62,9 +50,10 @@ constexpr std::size_t window = 32;
 // trailing run cut; returns the new length.
 HWY_INLINE std::size_t collapseWindow(std::uint8_t* s, Block low, Block high, std::size_t n)
 {
-    const auto space = hn::Set(D16(), ' ');
+    const D16 d16;
+    const auto space = hn::Set(d16, ' ');
     const std::uint64_t keep =
-        shortKeep(blockBits(hn::Eq(low, space)) | blockBits(hn::Eq(high, space)) << 16, n);
+        shortKeep(maskBits(d16, hn::Eq(low, space)) | maskBits(d16, hn::Eq(high, space)) << 16, n);
     const std::size_t first = packBlockExactly(low, keep & 0xFFFF, s);
     return first + packBlockExactly(high, keep >> 16 & 0xFFFF, s + first);
 }
@@ -79,7 +68,8 @@ HWY_INLINE bool shortString(std::uint8_t* s)
     const auto low = hn::LoadU(d16, s);
     const auto high = hn::LoadU(d16, s + 16);
     const auto zero = hn::Zero(d16);
-    const std::uint64_t nuls = blockBits(hn::Eq(low, zero)) | blockBits(hn::Eq(high, zero)) << 16;
+    const std::uint64_t nuls = maskBits(d16, hn::Eq(low, zero)) | maskBits(d16, hn::Eq(high, zero))
+                                                                      << 16;
     if (nuls == 0) {
         return false;
     }

@@ -1,7 +1,7 @@
-// How the loops find the end of the text: a terminator found in the same
-// aligned loads that make the masks, or a size. Either way a unit's bytes
-// are handed over with the masks of the text's own bytes. Per-target
-// include guard.
+// How the loops find the end of the text: its size, or a terminator found in
+// the same aligned loads that take its bytes. A text tells the whole-text
+// loop where its leading run ends, where units begin and end, where whole
+// stores must stop, and judges its last bytes. Per-target include guard.
 #if defined(DELSPACE_TEXT_END_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef DELSPACE_TEXT_END_INL_H_
 #undef DELSPACE_TEXT_END_INL_H_
@@ -9,115 +9,219 @@
 #define DELSPACE_TEXT_END_INL_H_
 #endif
 
+#include "del_space/engine_config.h"
+
 #include <hwy/highway.h>
 
-#include "del_space/unit_masks-inl.h"
+#include "del_space/judge-inl.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 HWY_BEFORE_NAMESPACE();
 namespace delspace {
 namespace HWY_NAMESPACE {
 
-#if HWY_TARGET != HWY_SCALAR && DELSPACE_LITTLE_ENDIAN
+#if DELSPACE_VECTOR_TARGET
 
-// One unit of text as a loop sees it.
-struct Unit {
-    const std::uint8_t* bytes;  // 64 readable bytes: the text's own, or a copy
-    std::uint64_t spaces;       // bit k: byte k is a space, or lies before the text
-    std::uint64_t present;      // bit k: byte k belongs to the text
-    bool last;                  // the text ends within this unit
-};
-
-// A string whose terminator is found in the compare: the units are the
-// aligned 64-byte blocks that it touches, so that no load reaches into a
-// page that the string does not, and one more is loaded only when the one
-// before holds no NUL. The bytes of the first block before the string count
-// as spaces after a space, so the whole-text rule drops them like a leading
-// run.
-class Terminated {
-  public:
-    explicit Terminated(const std::uint8_t* str)
-        : at_(str - reinterpret_cast<std::uintptr_t>(str) % unit),
-          head_(bitsBelow(static_cast<std::size_t>(str - at_)))
-    {
-    }
-
-    Unit next()
-    {
-        const D d;
-        Unit u;
-        bool terminated = false;
-        u.bytes = at_;
-        u.spaces = alignedSpaceBits(d, at_, terminated) | head_;
-        u.present = ~head_;
-        u.last = false;
-        if (terminated) {
-            const std::uint64_t nuls = unitBits(d, at_, 0) & ~head_;
-            if (nuls != 0) {
-                u.present &=
-                    bitsBelow(static_cast<std::size_t>(hwy::Num0BitsBelowLS1Bit_Nonzero64(nuls)));
-                u.last = true;
-            }
+// Where the first byte at or after i that is no space lies in the units
+// at p + i, up to n: the end of a leading run.
+HWY_INLINE std::size_t runEnd(const std::uint8_t* p, std::size_t i, std::size_t n)
+{
+    while (i + unit <= n) {
+        const std::uint64_t others = ~unitBits(p + i, ' ');
+        if (others != 0) {
+            return i + hwy::Num0BitsBelowLS1Bit_Nonzero64(others);
         }
-        head_ = 0;
-        at_ += unit;
-        return u;
+        i += unit;
     }
+    while (i < n && p[i] == ' ') {
+        ++i;
+    }
+    return i;
+}
 
-  private:
-    const std::uint8_t* at_;
-    std::uint64_t head_;
-};
-
-// Text of a known size: full units where they are, the last bytes loaded
-// where a 64-byte load stays within their page, else (or where loads must
-// be exact) copied to the stack first.
+// Text of a known size, n bytes at s: full units wherever they start; its
+// last bytes are judged where they are when a unit's loads stay within
+// their page, else (or where loads must be exact) in a copy.
 class Sized {
   public:
-    Sized(const std::uint8_t* text, std::size_t i, std::size_t n, bool exact)
-        : at_(text + i), end_(text + n), exact_(exact)
+    Sized(const std::uint8_t* s, std::size_t n, bool exact) : s_(s), n_(n), exact_(exact) {}
+
+    // Where judging begins at i: after the leading run if a space stood
+    // before.
+    std::size_t start(std::size_t i, bool afterSpace) const
     {
+        return afterSpace && i < n_ && s_[i] == ' ' ? runEnd(s_, i, n_) : i;
     }
 
-    bool empty() const
+    // How many bytes at i come before the next unit boundary, where the
+    // full units begin; 0 where i is at one, or no full unit stands at i.
+    std::size_t head(std::size_t i) const
     {
-        return at_ == end_;
+        return full(i) ? (unit - reinterpret_cast<std::uintptr_t>(s_ + i) % unit) % unit : 0;
     }
 
-    Unit next()
+    // Whether a full unit stands at i with its byte after it.
+    bool full(std::size_t i) const
     {
-        const D d;
-        const auto left = static_cast<std::size_t>(end_ - at_);
-        Unit u;
-        u.bytes = at_;
-        u.present = ~std::uint64_t{0};
-        u.last = left <= unit;
-        if (left < unit) {
-            u.present = bitsBelow(left);
-            if (exact_ || !withinPage(at_, unit)) {
-                for (std::size_t k = 0; k < unit; k += hn::Lanes(d)) {  // no byte left unset
-                    hn::Store(hn::Set(d, ' '), d, copy_ + k);
-                }
-                std::memcpy(copy_, at_, left);
-                u.bytes = copy_;
+        return n_ - i > unit;
+    }
+
+    // Whether a group stands at i, with its byte after it, that drops nothing.
+    bool clean(std::size_t i) const
+    {
+        return n_ - i > group && dropsNothing<false>(s_ + i);
+    }
+
+    // A unit's kept bytes may be stored whole, junk behind them included,
+    // only where later output is sure to overwrite that junk: at least a
+    // unit of bytes other than spaces, which every rule keeps, must follow
+    // from the unit's start (one more for a CR that the stream may hold
+    // back). Returns the start of the first unit from i where that no
+    // longer holds; usually only the last one or two units of the text.
+    // Every unit before it is full.
+    std::size_t wholeStoresBelow(std::size_t i) const
+    {
+        std::size_t words = 0;
+        for (std::size_t a = i + (n_ - i) / unit * unit; a > i;) {
+            a -= unit;
+            words += unit - hwy::PopCount(unitBits(s_ + a, ' '));
+            if (words > unit + 1) {
+                return a + unit;
             }
         }
-        u.spaces = unitBits(d, u.bytes, ' ');
-        at_ += u.last ? left : unit;
-        return u;
+        return i;
+    }
+
+    // The bytes from i to the end, at most a unit, judged.
+    Kept last(std::size_t i)
+    {
+        const std::size_t left = n_ - i;
+        const std::uint8_t* bytes = lastBytes(s_ + i, left, copy_, exact_);
+        return judgeWholeLast(bytes, left == unit ? allBits : bitsBelow(left));
     }
 
   private:
-    const std::uint8_t* at_;
-    const std::uint8_t* end_;
+    const std::uint8_t* s_;
+    std::size_t n_;
     bool exact_;
     alignas(64) std::uint8_t copy_[unit];
 };
 
-#endif
+// A string, at s, whose terminator is found in the same loads: its units
+// are the aligned 64-byte blocks that it touches, so that no load reaches
+// into a page that the string does not, and each is loaded only when the
+// one before holds no NUL. Once a unit is known to hold none, the string
+// goes on into the next, so the unit may be judged with the byte after it.
+// Where the string ends is known only once its last unit is loaded, so no
+// stretch of whole stores is known ahead (wholeStoresBelow).
+class Terminated {
+  public:
+    explicit Terminated(const std::uint8_t* s) : s_(s) {}
+
+    // Where judging begins: after the leading run (the start counts as a
+    // space). The terminator ends a run like a word byte.
+    std::size_t start() const
+    {
+        if (s_[0] != ' ') {
+            return 0;
+        }
+        const std::uint8_t* at = aligned(0);
+        std::uint64_t others = ~unitBits(at, ' ') & ~bitsBelow(offset(0));
+        while (others == 0) {
+            at += unit;
+            others = ~unitBits(at, ' ');
+        }
+        return static_cast<std::size_t>(at - s_) + hwy::Num0BitsBelowLS1Bit_Nonzero64(others);
+    }
+
+    // The bytes from i to the next unit boundary, judged as a unit at i,
+    // whose loads stay within the next unit: 0 where i is at a boundary or
+    // the string ends within the unit.
+    std::size_t head(std::size_t i) const
+    {
+        const std::size_t k = offset(i);
+        return k == 0 || (unitBits(aligned(i), 0) >> k) != 0 ? 0 : unit - k;
+    }
+
+    // Whether a unit boundary is at i and the unit there holds no NUL. Its
+    // load is the one that judging takes too.
+    bool full(std::size_t i) const
+    {
+        const D d;
+        if (offset(i) != 0) {
+            return false;
+        }
+        auto least = hn::LoadU(d, s_ + i);
+        for (std::size_t k = hn::Lanes(d); k < unit; k += hn::Lanes(d)) {
+            least = hn::Min(least, hn::LoadU(d, s_ + i + k));
+        }
+        return hn::AllFalse(d, hn::Eq(least, hn::Zero(d)));
+    }
+
+    // Where the group reaches into the next page, its units are tested one
+    // by one, each only if the string reaches it.
+    bool clean(std::size_t i) const
+    {
+        const std::uint8_t* p = s_ + i;
+        if (offset(i) != 0) {
+            return false;
+        }
+        if (withinPage(p, group)) {
+            if (anyNul(p, group)) {
+                return false;
+            }
+        } else {
+            for (std::size_t k = 0; k < group; k += unit) {
+                if (anyNul(p + k, unit)) {
+                    return false;
+                }
+            }
+        }
+        return dropsNothing<false>(p);
+    }
+
+    std::size_t wholeStoresBelow(std::size_t i) const
+    {
+        return i;
+    }
+
+    // The unit that holds i and the terminator, from i to the terminator.
+    Kept last(std::size_t i) const
+    {
+        const std::uint8_t* at = aligned(i);
+        const std::uint64_t from = ~bitsBelow(offset(i));
+        const std::uint64_t nuls = unitBits(at, 0) & from;
+        return judgeWholeLast(at, bitsBelow(hwy::Num0BitsBelowLS1Bit_Nonzero64(nuls)) & from);
+    }
+
+  private:
+    std::size_t offset(std::size_t i) const
+    {
+        return reinterpret_cast<std::uintptr_t>(s_ + i) % unit;
+    }
+
+    const std::uint8_t* aligned(std::size_t i) const
+    {
+        return s_ + i - offset(i);
+    }
+
+    // Whether the size bytes at p, aligned units within one page, hold a NUL.
+    static bool anyNul(const std::uint8_t* p, std::size_t size)
+    {
+        const D d;
+        auto least = hn::Load(d, p);
+        for (std::size_t k = hn::Lanes(d); k < size; k += hn::Lanes(d)) {
+            least = hn::Min(least, hn::Load(d, p + k));
+        }
+        return !hn::AllFalse(d, hn::Eq(least, hn::Zero(d)));
+    }
+
+    const std::uint8_t* s_;
+};
+
+#endif  // DELSPACE_VECTOR_TARGET
 
 }  // namespace HWY_NAMESPACE
 }  // namespace delspace

@@ -1,6 +1,6 @@
-// The whole-text rule over units packed by byte shuffles: the loop that
-// joins a unit's masks, its packing and the end of the text. Per-target
-// include guard.
+// The whole-text rule over units, for every target and both ends of text:
+// the loop that joins judging, packing and storing. Per-target include
+// guard.
 #if defined(DELSPACE_WHOLE_LOOP_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef DELSPACE_WHOLE_LOOP_INL_H_
 #undef DELSPACE_WHOLE_LOOP_INL_H_
@@ -8,11 +8,14 @@
 #define DELSPACE_WHOLE_LOOP_INL_H_
 #endif
 
+#include "del_space/engine_config.h"
+
 #include <hwy/highway.h>
 
+#include "del_space/judge-inl.h"
+#include "del_space/pack_compress-inl.h"
 #include "del_space/pack_shuffle-inl.h"
 #include "del_space/text_end-inl.h"
-#include "del_space/unit_masks-inl.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,57 +24,97 @@ HWY_BEFORE_NAMESPACE();
 namespace delspace {
 namespace HWY_NAMESPACE {
 
-#if HWY_TARGET != HWY_SCALAR && DELSPACE_LITTLE_ENDIAN && HWY_TARGET != HWY_AVX3_DL
+#if DELSPACE_VECTOR_TARGET
 
-// Moves the kept bytes of the text to out + j (out + j never ahead of the
-// unit being read) and returns the new write position; a trailing space
-// stays for the caller to judge. Each unit is stored one unit late, once
-// the next one's mask shows whether its output will cover the junk that
-// direct stores leave behind (up to 8 bytes); where it will not, and in the
-// first and last units, which hold bytes that are not the text's, exactly
-// the kept bytes are written.
-template <class Text>
-HWY_INLINE std::size_t wholeRule(Text& text, std::uint8_t* out, std::size_t j,
-                                 std::uint64_t prevSpace)
+// Until the first byte is dropped, the bytes stay where they are: clean
+// groups pass after one test each, then units are judged until one drops a
+// byte, which is stored. The writer steps by a whole unit here, not by a
+// count, so that no unit's address waits on the count of the one before.
+template <class Text> HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* s, std::size_t read)
 {
-    constexpr std::uint64_t all = ~std::uint64_t{0};
-    Unit current = text.next();
-    std::uint64_t keep = keepBits(current.spaces, prevSpace) & current.present;
-    GroupOffsets offsets(keep);  // worked out once, for the count and the packing
-    std::size_t count = offsets.at(8);
-    // Until the first byte is dropped, the bytes stay where they are; after
-    // that every unit that keeps a byte moves. (The first unit may begin
-    // before the text: its own bytes start at its lowest present bit.)
-    while (!current.last && keep == current.present &&
-           out + j == current.bytes + hwy::Num0BitsBelowLS1Bit_Nonzero64(current.present)) {
-        j += count;
-        current = text.next();
-        keep = keepBits(current.spaces, prevSpace) & current.present;
-        offsets = GroupOffsets(keep);
-        count = offsets.at(8);
+    while (text.clean(read)) {
+        read += group;
     }
-    while (!current.last) {
-        const Unit next = text.next();
-        const std::uint64_t nextKeep = keepBits(next.spaces, prevSpace) & next.present;
-        const GroupOffsets nextOffsets(nextKeep);
-        const std::size_t nextCount = nextOffsets.at(8);
-        if (count != 0) {
-            packUnit(current.bytes, keep, offsets, out + j,
-                     current.present == all && nextCount > junkBehind + 1);
+    for (; text.full(read); read += unit) {
+        const Kept kept = judgeWhole(s + read);
+        const std::size_t count = keptCount(keepBits(kept));
+        if (count != unit) {
+            storeExact(kept, count, s + read);
+            return {read + unit, read + count};
         }
-        j += count;
-        current = next;
-        keep = nextKeep;
-        offsets = nextOffsets;
-        count = nextCount;
     }
-    if (count != 0 && (keep != all || out + j != current.bytes)) {
-        packUnit(current.bytes, keep, offsets, out + j, false);
-    }
-    return j + count;
+    return {read, read};
 }
 
-#endif
+// The whole-text rule on the text from at, which stands after a leading
+// run; writes from at.write. Returns where the output ends, a trailing
+// space included.
+//
+// The bytes before the first unit boundary go as a unit of their own, so
+// that every load after them is aligned: loads that span two cache lines
+// cost Zen 4 about a tenth. Then whole stores as far as later output is
+// known to cover their junk, and past that exact ones, each in a loop of
+// its own. Where a unit's junk reaches only a few bytes (lateWholeStores),
+// a unit is instead stored once the next is judged, whole if the next
+// keeps enough to cover the junk: the end of a string is not known ahead.
+template <class Text> HWY_INLINE std::size_t wholeRule(Text& text, std::uint8_t* s, Cursor at)
+{
+    if (const std::size_t head = text.head(at.read)) {
+        const Kept kept = keptBelow(judgeWhole(s + at.read), head);
+        const std::size_t count = keptCount(keepBits(kept));
+        if (count != head || at.write != at.read) {
+            storeExact(kept, count, s + at.write);
+        }
+        at.write += count;
+        at.read += head;
+    }
+    if (at.write == at.read) {
+        at = inPlacePrefix(text, s, at.read);
+    }
+    const std::size_t wholeBelow = text.wholeStoresBelow(at.read);
+    while (at.read < wholeBelow) {
+        const Kept kept = judgeWhole(s + at.read);
+        storeWhole(kept, s + at.write);
+        at.write += keptCount(keepBits(kept));
+        at.read += unit;
+    }
+    if constexpr (lateWholeStores) {
+        if (text.full(at.read)) {
+            Kept kept = judgeWhole(s + at.read);
+            std::size_t count = keptCount(keepBits(kept));
+            while (text.full(at.read + unit)) {
+                const Kept next = judgeWhole(s + at.read + unit);
+                const std::size_t nextCount = keptCount(keepBits(next));
+                if (nextCount > junkBehind(count)) {
+                    storeWhole(kept, s + at.write);
+                } else {
+                    storeExact(kept, count, s + at.write);
+                }
+                at.write += count;
+                at.read += unit;
+                kept = next;
+                count = nextCount;
+            }
+            storeExact(kept, count, s + at.write);
+            at.write += count;
+            at.read += unit;
+        }
+    } else {
+        while (text.full(at.read)) {
+            const Kept kept = judgeWhole(s + at.read);
+            const std::size_t count = keptCount(keepBits(kept));
+            storeExact(kept, count, s + at.write);
+            at.write += count;
+            at.read += unit;
+        }
+    }
+    const Kept kept = text.last(at.read);
+    const std::size_t count = keptCount(keepBits(kept));
+    storeExact(kept, count, s + at.write);
+    return at.write + count;
+}
+
+#endif  // DELSPACE_VECTOR_TARGET
 
 }  // namespace HWY_NAMESPACE
 }  // namespace delspace

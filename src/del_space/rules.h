@@ -1,0 +1,128 @@
+#ifndef DELSPACE_RULES_H
+#define DELSPACE_RULES_H
+
+#include "del_space/del_space.h"
+
+#include <cstddef>
+
+// The rules a byte at a time: their one definition. The builds and targets
+// without vectors run these loops, the vector loops hand them what units
+// cannot decide, and the tests hold every vector function against them.
+namespace delspace {
+
+// Where a loop stands in a text that it rewrites in place: it reads at read
+// and writes at write, which never passes read, so every byte is read before
+// it can be overwritten.
+struct Cursor {
+    std::size_t read;
+    std::size_t write;
+};
+
+// The whole-text rule on data[0, n), NUL a byte like any other: a byte is
+// kept unless it is a space after a space. afterSpace: data[-1] counts as a
+// space, so a leading run goes (true at the start of a text). The kept bytes
+// move down to data[0, result); a trailing space stays for the caller to
+// judge.
+inline std::size_t wholeBytes(char* data, std::size_t n, bool afterSpace)
+{
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = data[i];
+        if (c != ' ' || !afterSpace) {
+            data[j++] = c;
+        }
+        afterSpace = c == ' ';
+    }
+    return j;
+}
+
+// size less the run of spaces that data[0, size) ends with.
+inline std::size_t trimmedSize(const char* data, std::size_t size)
+{
+    while (size > 0 && data[size - 1] == ' ') {
+        --size;
+    }
+    return size;
+}
+
+// The whole-text rule with the trailing run cut first, so that nothing is
+// written behind the result: delSpaceBuffer's rule.
+inline std::size_t collapseBytes(char* data, std::size_t size, bool afterSpace)
+{
+    return wholeBytes(data, trimmedSize(data, size), afterSpace);
+}
+
+// The one space that a trailing run leaves behind the last word goes, and
+// the string ends at j. Without a branch on it: whether a text ends in a
+// space is a coin toss.
+inline void terminateAt(char* str, std::size_t j)
+{
+    if (j > 0) {
+        j -= static_cast<std::size_t>(str[j - 1] == ' ');
+    }
+    str[j] = '\0';
+}
+
+// delSpace3's rule a byte at a time, up to the terminator.
+inline void stringBytes(char* str)
+{
+    std::size_t j = 0;
+    bool afterSpace = true;  // the start counts as a space
+    for (std::size_t i = 0; str[i] != '\0'; ++i) {
+        const char c = str[i];
+        if (c != ' ' || !afterSpace) {
+            str[j++] = c;
+        }
+        afterSpace = c == ' ';
+    }
+    terminateAt(str, j);
+}
+
+// The per-line rule on data[at.read, n), written from data + at.write, in
+// the stream's state: a line ends at LF, and a CR right before it belongs to
+// the line end. A space after a word is held back until the next byte shows
+// whether a word follows, and a CR behind it until the next byte shows
+// whether it ends the line; a held byte is written only then, so the writer
+// never passes the reader. untilClear: stops as soon as nothing is held.
+inline void lineBytes(delSpaceStream* state, char* data, Cursor& at, std::size_t n, bool untilClear)
+{
+    std::size_t j = at.write;
+    std::size_t i = at.read;
+    for (; i < n && !(untilClear && state->heldSpace == 0); ++i) {
+        const char c = data[i];
+        if (state->heldCr != 0) {
+            state->heldSpace = 0;
+            state->heldCr = 0;
+            if (c == '\n') {  // the line ends: the space before its CR goes
+                data[j++] = '\r';
+                data[j++] = '\n';
+                state->atStart = 1;
+                continue;
+            }
+            data[j++] = ' ';
+            data[j++] = '\r';
+            state->atStart = 0;
+        }
+        if (c == ' ') {
+            state->heldSpace = state->atStart == 0 ? 1 : 0;
+        } else if (c == '\r' && state->heldSpace != 0) {
+            state->heldCr = 1;
+        } else if (c == '\n') {
+            state->heldSpace = 0;
+            state->atStart = 1;
+            data[j++] = c;
+        } else {
+            if (state->heldSpace != 0) {
+                data[j++] = ' ';
+                state->heldSpace = 0;
+            }
+            data[j++] = c;
+            state->atStart = 0;
+        }
+    }
+    at = {i, j};
+}
+
+}  // namespace delspace
+
+#endif
