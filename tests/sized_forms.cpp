@@ -178,8 +178,8 @@ void expectStreamCollapses(const std::string& input, const std::string& expected
         std::fill(block.get(), block.get() + blockSize, '#');
         std::fill(block.get() + front, block.get() + front + room, '^');
         char* data = block.get() + front + room;
-        std::copy(input.begin() + static_cast<std::ptrdiff_t>(at),
-                  input.begin() + static_cast<std::ptrdiff_t>(at + n), data);
+        const char* const original = input.data() + at;
+        std::copy(original, original + n, data);
         at += n;
 
         std::size_t size = n;
@@ -193,6 +193,10 @@ void expectStreamCollapses(const std::string& input, const std::string& expected
         for (const char* p = data - room; p < data; ++p) {
             EXPECT_TRUE(*p == '^' || (p >= out && p < out + size))
                 << "a byte in front of the piece, not in the output, was written; " << split();
+        }
+        for (const char* p = std::max<const char*>(out + size, data); p < data + n; ++p) {
+            ASSERT_EQ(*p, original[p - data])
+                << "a byte of the piece behind the output was written; " << split();
         }
         EXPECT_TRUE(std::all_of(block.get(), block.get() + front, [](char b) { return b == '#'; }))
             << "a byte before the headroom was written; " << split();

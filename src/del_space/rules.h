@@ -18,20 +18,31 @@ struct Cursor {
     std::size_t write;
 };
 
-// The whole-text rule on data[0, n), NUL a byte like any other: a byte is
-// kept unless it is a space after a space. afterSpace: data[-1] counts as a
-// space, so a leading run goes (true at the start of a text). The kept bytes
-// move down to data[0, result); a trailing space stays for the caller to
-// judge.
+// The whole-text rule, judged where each run ends: a byte stays unless it
+// is a space and the byte after it is one too. The last space of a run
+// stays, which gives the same text as keeping the first, and needs no carry
+// from the bytes before.
+inline bool keptByWhole(char c, char after)
+{
+    return c != ' ' || after != ' ';
+}
+
+// The whole-text rule on data[0, n), NUL a byte like any other: every run
+// of spaces becomes one. afterSpace: a space stood before data[0], so a
+// leading run goes (true at the start of a text). The byte after data[n - 1]
+// counts as no space. The kept bytes move down to data[0, result); a
+// trailing space stays for the caller to judge.
 inline std::size_t wholeBytes(char* data, std::size_t n, bool afterSpace)
 {
+    std::size_t i = 0;
+    while (afterSpace && i < n && data[i] == ' ') {
+        ++i;
+    }
     std::size_t j = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const char c = data[i];
-        if (c != ' ' || !afterSpace) {
-            data[j++] = c;
+    for (; i < n; ++i) {
+        if (keptByWhole(data[i], i + 1 < n ? data[i + 1] : '\0')) {
+            data[j++] = data[i];
         }
-        afterSpace = c == ' ';
     }
     return j;
 }
@@ -63,17 +74,19 @@ inline void terminateAt(char* str, std::size_t j)
     str[j] = '\0';
 }
 
-// delSpace3's rule a byte at a time, up to the terminator.
+// delSpace3's rule a byte at a time, up to the terminator, which ends a run
+// like a word byte.
 inline void stringBytes(char* str)
 {
+    std::size_t i = 0;
+    while (str[i] == ' ') {  // the start counts as a space
+        ++i;
+    }
     std::size_t j = 0;
-    bool afterSpace = true;  // the start counts as a space
-    for (std::size_t i = 0; str[i] != '\0'; ++i) {
-        const char c = str[i];
-        if (c != ' ' || !afterSpace) {
-            str[j++] = c;
+    for (; str[i] != '\0'; ++i) {
+        if (keptByWhole(str[i], str[i + 1])) {
+            str[j++] = str[i];
         }
-        afterSpace = c == ' ';
     }
     terminateAt(str, j);
 }
