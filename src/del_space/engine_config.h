@@ -20,9 +20,13 @@
 // used) runs the vector engine; the others run the byte loops.
 #define DELSPACE_VECTOR_TARGET (HWY_TARGET != HWY_SCALAR && DELSPACE_LITTLE_ENDIAN)
 
-// The target families, spelled once. AVX-512: a mask register per compare,
-// which judging keeps; with VBMI2, a native byte compress too. The 256-bit
-// x86 targets pack four groups per shuffle. SSSE3 and SSE4: 128-bit x86.
+// The target families, spelled once, each evaluated for the target being
+// compiled. x86: every x86 target, all with SSSE3's byte shuffle; from SSE4
+// on with a popcount instruction. AVX-512: a mask register per compare; with
+// VBMI2 a native byte compress too. The 256-bit x86 targets pack four groups
+// per shuffle; SSSE3 and SSE4 are 128-bit x86.
+#define DELSPACE_X86 (HWY_ARCH_X86 && HWY_TARGET <= HWY_SSSE3)
+#define DELSPACE_POPCNT (HWY_ARCH_X86 && HWY_TARGET <= HWY_SSE4)
 #define DELSPACE_AVX512 (HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL)
 #define DELSPACE_BYTE_COMPRESS (HWY_TARGET == HWY_AVX3_DL)
 #define DELSPACE_X86_128 (HWY_ARCH_X86 && (HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3))

@@ -36,7 +36,7 @@ template <class DV> HWY_INLINE std::uint64_t maskBits(DV d, hn::Mask<DV> mask)
 #if DELSPACE_AVX512
     (void)d;
     return static_cast<std::uint64_t>(mask.raw);
-#elif HWY_TARGET == HWY_AVX2
+#elif DELSPACE_X86_256  // AVX2: 256-bit vectors, and 128-bit blocks
     if constexpr (hn::MaxLanes(DV()) == 32) {
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(hn::VecFromMask(d, mask).raw));
     } else {
@@ -78,7 +78,7 @@ HWY_INLINE std::uint64_t bitsBelow(std::size_t k)
 
 // Where the kept bytes of each 8-byte group of a unit go, counted from the
 // unit's output: at(g) for group g, at(8) the unit's kept bytes in all.
-#if HWY_ARCH_X86 && HWY_TARGET <= HWY_SSE4
+#if DELSPACE_POPCNT
 // Each offset from a popcount of its own, so that no offset waits on the
 // one before it.
 class GroupOffsets {

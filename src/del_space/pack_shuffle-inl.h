@@ -58,7 +58,7 @@ HWY_INLINE void storeFirst(Block block, std::size_t count, std::uint8_t* to)
     }
 }
 
-#if HWY_ARCH_X86 && HWY_TARGET <= HWY_SSSE3
+#if DELSPACE_X86
 // The shuffle that packs both groups of a 16-byte block, each within its
 // own 8-byte half.
 HWY_INLINE Block blockIndex(unsigned low, unsigned high)

@@ -1,14 +1,6 @@
 #ifndef DELSPACE_PACK_TABLES_H
 #define DELSPACE_PACK_TABLES_H
 
-// The packed words are assembled in lane order, which is memory order only on
-// little-endian machines; others take the byte loop.
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#define DELSPACE_LITTLE_ENDIAN 1
-#else
-#define DELSPACE_LITTLE_ENDIAN 0
-#endif
-
 #include <array>
 #include <cstdint>
 
