@@ -234,11 +234,11 @@ void StoresTheKeptBytes()
         for (const bool whole : {false, true}) {
             std::vector<std::uint8_t> out(3 * unit, '#');
             std::uint8_t* const to = out.data() + unit;
-            const Kept kept = keptUnit(bytes, keep);
+            const Packed packed = pack(keptUnit(bytes, keep));
             if (whole) {
-                storeWhole(kept, to);
+                storeWhole(packed, to);
             } else {
-                storeExact(kept, count, to);
+                storeExact(packed, count, to);
             }
             ASSERT_EQ(std::string(to, to + count), expected)
                 << "keep " << keep << " whole " << whole;

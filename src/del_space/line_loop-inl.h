@@ -57,9 +57,9 @@ HWY_INLINE Cursor lineRule(std::uint8_t* s, std::size_t n, Cursor at, std::uint6
         if (keep != allBits) {
             const std::size_t count = keptCount(keep);
             if (at.read < wholeBelow) {
-                storeWhole(kept, s + at.write);
+                storeWhole(pack(kept), s + at.write);
             } else {
-                storeExact(kept, count, s + at.write);
+                storeExact(pack(kept), count, s + at.write);
             }
             at.write += count;
         } else {
@@ -73,7 +73,7 @@ HWY_INLINE Cursor lineRule(std::uint8_t* s, std::size_t n, Cursor at, std::uint6
     while (at.read + unit <= std::min(wholeBelow, end)) {
         const LineCarry next = lineCarry(s + at.read + unit);
         const Kept kept = judgeLine(s + at.read, carry, next, leading);
-        storeWhole(kept, s + at.write);
+        storeWhole(pack(kept), s + at.write);
         at.write += keptCount(keepBits(kept));
         at.read += unit;
         carry = next;
@@ -82,7 +82,7 @@ HWY_INLINE Cursor lineRule(std::uint8_t* s, std::size_t n, Cursor at, std::uint6
         const LineCarry next = lineCarry(s + at.read + unit);
         const Kept kept = judgeLine(s + at.read, carry, next, leading);
         const std::size_t count = keptCount(keepBits(kept));
-        storeExact(kept, count, s + at.write);
+        storeExact(pack(kept), count, s + at.write);
         at.write += count;
         at.read += unit;
         carry = next;

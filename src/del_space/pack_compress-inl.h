@@ -1,6 +1,6 @@
 // Packing with a native byte compress (AVX512-VBMI2): a unit is one vector,
-// packed in a register and stored whole, or just its kept bytes where junk
-// must not land. Per-target include guard.
+// packed in a register as soon as it is judged, and stored whole, or just
+// its kept bytes where junk must not land. Per-target include guard.
 #if defined(DELSPACE_PACK_COMPRESS_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef DELSPACE_PACK_COMPRESS_INL_H_
 #undef DELSPACE_PACK_COMPRESS_INL_H_
@@ -25,10 +25,15 @@ namespace HWY_NAMESPACE {
 
 static_assert(hn::MaxLanes(D()) == unit, "one vector per unit");
 
-// Whole stores only where the end is known ahead: their junk reaches up to
-// a whole vector, and whether the next unit keeps enough to cover it would
-// go either way on text such as columns, one mispredicted branch a unit.
-constexpr bool lateWholeStores = false;
+// A unit packed in a register. No compress straight to memory: on AMD's
+// Zen 4 that form is microcoded and many times slower than a compress in a
+// register and a store.
+using Packed = hn::Vec<D>;
+
+HWY_INLINE Packed pack(const Kept& kept)
+{
+    return hn::Compress(kept.bytes, kept.keep);
+}
 
 // How far behind count kept bytes a whole store leaves junk: the rest of
 // the vector.
@@ -37,17 +42,15 @@ HWY_INLINE std::size_t junkBehind(std::size_t count)
     return unit - count;
 }
 
-// No compress straight to memory: on AMD's Zen 4 that form is microcoded
-// and many times slower than a compress in a register and a store.
-HWY_INLINE void storeWhole(const Kept& kept, std::uint8_t* to)
+HWY_INLINE void storeWhole(Packed packed, std::uint8_t* to)
 {
-    hn::StoreU(hn::Compress(kept.bytes, kept.keep), D(), to);
+    hn::StoreU(packed, D(), to);
 }
 
-HWY_INLINE void storeExact(const Kept& kept, std::size_t count, std::uint8_t* to)
+HWY_INLINE void storeExact(Packed packed, std::size_t count, std::uint8_t* to)
 {
     const D d;
-    hn::BlendedStore(hn::Compress(kept.bytes, kept.keep), hn::FirstN(d, count), d, to);
+    hn::BlendedStore(packed, hn::FirstN(d, count), d, to);
 }
 
 #endif

@@ -109,10 +109,6 @@ HWY_INLINE std::size_t packBlockExactly(Block bytes, unsigned keep, std::uint8_t
 
 #if !DELSPACE_BYTE_COMPRESS  // which packs units with its native compress
 
-// The junk of a whole store reaches a few bytes, which nearly every next
-// unit covers: decided one unit late, whole stores need no end known ahead.
-constexpr bool lateWholeStores = true;
-
 // How far behind a unit's kept bytes a whole store leaves junk: the rest of
 // its last group.
 HWY_INLINE std::size_t junkBehind(std::size_t /*count*/)
@@ -182,16 +178,25 @@ HWY_INLINE void packExactly(const std::uint8_t* from, std::uint64_t keep, std::u
     }
 }
 
-// A unit's kept bytes at to, and up to junkBehind bytes of junk behind them.
-HWY_INLINE void storeWhole(const Kept& kept, std::uint8_t* to)
+// A unit is packed as it is stored, with its bytes loaded again from where
+// they are: a judged unit is all that is held.
+using Packed = Kept;
+
+HWY_INLINE Packed pack(const Kept& kept)
 {
-    packGroups(kept.bytes, kept.keep, to);
+    return kept;
+}
+
+// A unit's kept bytes at to, and up to junkBehind bytes of junk behind them.
+HWY_INLINE void storeWhole(const Packed& packed, std::uint8_t* to)
+{
+    packGroups(packed.bytes, packed.keep, to);
 }
 
 // Exactly a unit's kept bytes at to.
-HWY_INLINE void storeExact(const Kept& kept, std::size_t /*count*/, std::uint8_t* to)
+HWY_INLINE void storeExact(const Packed& packed, std::size_t /*count*/, std::uint8_t* to)
 {
-    packExactly(kept.bytes, kept.keep, to);
+    packExactly(packed.bytes, packed.keep, to);
 }
 
 #endif  // !DELSPACE_BYTE_COMPRESS

@@ -62,6 +62,12 @@ class Sized {
         return full(i) ? (unit - reinterpret_cast<std::uintptr_t>(s_ + i) % unit) % unit : 0;
     }
 
+    // Whether units begin at i, once the head is done.
+    bool unitsAt(std::size_t /*i*/) const
+    {
+        return true;
+    }
+
     // Whether a full unit stands at i with its byte after it.
     bool full(std::size_t i) const
     {
@@ -145,14 +151,18 @@ class Terminated {
         return k == 0 || (unitBits(aligned(i), 0) >> k) != 0 ? 0 : unit - k;
     }
 
-    // Whether a unit boundary is at i and the unit there holds no NUL. Its
-    // load is the one that judging takes too.
+    // Once the head is done, units begin at a unit boundary; elsewhere the
+    // string ends within the unit.
+    bool unitsAt(std::size_t i) const
+    {
+        return offset(i) == 0;
+    }
+
+    // Whether the unit at i, at a unit boundary, holds no NUL. Its load is
+    // the one that judging takes too.
     bool full(std::size_t i) const
     {
         const D d;
-        if (offset(i) != 0) {
-            return false;
-        }
         auto least = hn::LoadU(d, s_ + i);
         for (std::size_t k = hn::Lanes(d); k < unit; k += hn::Lanes(d)) {
             least = hn::Min(least, hn::LoadU(d, s_ + i + k));
@@ -160,14 +170,11 @@ class Terminated {
         return hn::AllFalse(d, hn::Eq(least, hn::Zero(d)));
     }
 
-    // Where the group reaches into the next page, its units are tested one
-    // by one, each only if the string reaches it.
+    // i at a unit boundary. Where the group reaches into the next page, its
+    // units are tested one by one, each only if the string reaches it.
     bool clean(std::size_t i) const
     {
         const std::uint8_t* p = s_ + i;
-        if (offset(i) != 0) {
-            return false;
-        }
         if (withinPage(p, group)) {
             if (anyNul(p, group)) {
                 return false;

@@ -39,11 +39,62 @@ template <class Text> HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* 
         const Kept kept = judgeWhole(s + read);
         const std::size_t count = keptCount(keepBits(kept));
         if (count != unit) {
-            storeExact(kept, count, s + read);
+            storeExact(pack(kept), count, s + read);
             return {read + unit, read + count};
         }
     }
     return {read, read};
+}
+
+// The units of the text from at, once the head is done: returns where they
+// end. See wholeRule.
+template <class Text> HWY_INLINE Cursor units(Text& text, std::uint8_t* s, Cursor at)
+{
+    if (at.write == at.read) {
+        at = inPlacePrefix(text, s, at.read);
+    }
+    const std::size_t wholeBelow = text.wholeStoresBelow(at.read);
+    while (at.read < wholeBelow) {
+        const Kept kept = judgeWhole(s + at.read);
+        storeWhole(pack(kept), s + at.write);
+        at.write += keptCount(keepBits(kept));
+        at.read += unit;
+    }
+    // Two units are held: the next to store, and the one after it.
+    if (text.full(at.read) && text.full(at.read + unit)) {
+        const Kept first = judgeWhole(s + at.read);
+        const Kept second = judgeWhole(s + at.read + unit);
+        Packed held = pack(first);
+        Packed after = pack(second);
+        std::size_t heldCount = keptCount(keepBits(first));
+        std::size_t afterCount = keptCount(keepBits(second));
+        while (text.full(at.read + 2 * unit)) {
+            const Kept kept = judgeWhole(s + at.read + 2 * unit);
+            const std::size_t count = keptCount(keepBits(kept));
+            if (afterCount + count > junkBehind(heldCount)) {
+                storeWhole(held, s + at.write);
+            } else {
+                storeExact(held, heldCount, s + at.write);
+            }
+            at.write += heldCount;
+            at.read += unit;
+            held = after;
+            heldCount = afterCount;
+            after = pack(kept);
+            afterCount = count;
+        }
+        storeExact(held, heldCount, s + at.write);
+        at.write += heldCount;
+        at.read += unit;
+    }
+    if (text.full(at.read)) {
+        const Kept kept = judgeWhole(s + at.read);
+        const std::size_t count = keptCount(keepBits(kept));
+        storeExact(pack(kept), count, s + at.write);
+        at.write += count;
+        at.read += unit;
+    }
+    return at;
 }
 
 // The whole-text rule on the text from at, which stands after a leading
@@ -53,64 +104,28 @@ template <class Text> HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* 
 // The bytes before the first unit boundary go as a unit of their own, so
 // that every load after them is aligned: loads that span two cache lines
 // cost Zen 4 about a tenth. Then whole stores as far as later output is
-// known to cover their junk, and past that exact ones, each in a loop of
-// its own. Where a unit's junk reaches only a few bytes (lateWholeStores),
-// a unit is instead stored once the next is judged, whole if the next
-// keeps enough to cover the junk: the end of a string is not known ahead.
+// known to cover their junk (sized text: the end is known), in a loop of
+// their own. Past that (a string: everywhere) a unit is stored two units
+// late, once their counts show whether they cover its junk, else exactly
+// its kept bytes; one unit's count alone would go either way too often on
+// text such as columns, where a whole vector's junk must be covered.
 template <class Text> HWY_INLINE std::size_t wholeRule(Text& text, std::uint8_t* s, Cursor at)
 {
     if (const std::size_t head = text.head(at.read)) {
         const Kept kept = keptBelow(judgeWhole(s + at.read), head);
         const std::size_t count = keptCount(keepBits(kept));
         if (count != head || at.write != at.read) {
-            storeExact(kept, count, s + at.write);
+            storeExact(pack(kept), count, s + at.write);
         }
         at.write += count;
         at.read += head;
     }
-    if (at.write == at.read) {
-        at = inPlacePrefix(text, s, at.read);
-    }
-    const std::size_t wholeBelow = text.wholeStoresBelow(at.read);
-    while (at.read < wholeBelow) {
-        const Kept kept = judgeWhole(s + at.read);
-        storeWhole(kept, s + at.write);
-        at.write += keptCount(keepBits(kept));
-        at.read += unit;
-    }
-    if constexpr (lateWholeStores) {
-        if (text.full(at.read)) {
-            Kept kept = judgeWhole(s + at.read);
-            std::size_t count = keptCount(keepBits(kept));
-            while (text.full(at.read + unit)) {
-                const Kept next = judgeWhole(s + at.read + unit);
-                const std::size_t nextCount = keptCount(keepBits(next));
-                if (nextCount > junkBehind(count)) {
-                    storeWhole(kept, s + at.write);
-                } else {
-                    storeExact(kept, count, s + at.write);
-                }
-                at.write += count;
-                at.read += unit;
-                kept = next;
-                count = nextCount;
-            }
-            storeExact(kept, count, s + at.write);
-            at.write += count;
-            at.read += unit;
-        }
-    } else {
-        while (text.full(at.read)) {
-            const Kept kept = judgeWhole(s + at.read);
-            const std::size_t count = keptCount(keepBits(kept));
-            storeExact(kept, count, s + at.write);
-            at.write += count;
-            at.read += unit;
-        }
+    if (text.unitsAt(at.read)) {
+        at = units(text, s, at);
     }
     const Kept kept = text.last(at.read);
     const std::size_t count = keptCount(keepBits(kept));
-    storeExact(kept, count, s + at.write);
+    storeExact(pack(kept), count, s + at.write);
     return at.write + count;
 }
 
