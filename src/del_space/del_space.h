@@ -47,21 +47,20 @@ DELSPACE_API void delSpace1(char* str);
  * One pass, O(n) time; takes no memory and calls no library function. */
 DELSPACE_API void delSpace2(char* str);
 
-/* Keeps every byte but a space that follows a space (the start counts as a
- * space), compacting the kept bytes towards the start 64 at a time with SIMD,
- * then drops a trailing space. The best SIMD target of the CPU is chosen at
- * run time, from the library's own reading of the CPU; builds without
- * Highway run the same technique a byte at a time. A unit's kept bytes are
- * packed by a native byte compress where AVX-512 has one, elsewhere by byte
- * shuffles, 8 bytes per table lookup. The
- * terminator is found in the same aligned loads that make the masks, so no
- * load reaches into a page that the string does not; a string that ends
- * within 32 bytes of its start takes one load checked to stay within its
- * page and a few vector steps. Bytes behind the result are never stored to,
- * even transiently: a store that leaves junk behind the kept bytes is made
- * only where later output is known to cover it. Under AddressSanitizer and
- * valgrind the loads stay within the string. O(n) time, one pass, no
- * memory. */
+/* Keeps every byte but a space that a space follows, after a leading run
+ * that goes whole, compacting the kept bytes towards the start 64 at a time
+ * with SIMD, then drops a trailing space. The best SIMD target of the CPU is
+ * chosen at run time, from the library's own reading of the CPU; builds
+ * without Highway run the same rule a byte at a time. A unit's kept bytes
+ * are packed by a native byte compress where AVX-512 has one, elsewhere by
+ * byte shuffles, 8 bytes per table lookup. The terminator is found in the
+ * same aligned loads that take the bytes, so no load reaches into a page
+ * that the string does not; a string that ends within 32 bytes of its start
+ * takes one load checked to stay within its page and a few vector steps.
+ * Bytes behind the result are never stored to, even transiently: a store
+ * that leaves junk behind the kept bytes is made only where later output
+ * is known to cover it. Under AddressSanitizer and valgrind the loads stay
+ * within the string. O(n) time, one pass, no memory. */
 DELSPACE_API void delSpace3(char* str);
 
 /* delSpace3's technique on size bytes that need no terminator: every byte but
