@@ -139,7 +139,7 @@ void JudgesAsTheRuleDoes()
     for (const std::string& text : texts()) {
         enginecases::Room room(text.size());
         std::uint8_t* const s = room.at(0);
-        std::memcpy(s, text.data(), text.size());
+        std::copy(text.begin(), text.end(), s);
         for (std::size_t from = 0; from + unit < text.size(); ++from) {
             ASSERT_EQ(keepBits(judgeWhole(s + from)), enginecases::wholeMask(text, from, unit))
                 << "[" << text << "] from " << from;
@@ -165,7 +165,7 @@ void JudgesLinesAsTheByteLoopDoes()
     for (const std::string& text : enginecases::texts()) {
         enginecases::Room room(text.size());
         std::uint8_t* const s = room.at(0);
-        std::memcpy(s, text.data(), text.size());
+        std::copy(text.begin(), text.end(), s);
         for (const bool leading : {true, false}) {
             delSpaceStream state;
             const std::string expected = enginecases::lineOutput(text, leading, &state);
@@ -262,7 +262,7 @@ void FindsTheEndOfSizedText()
         for (const std::size_t offset : {0, 1, 17, 63}) {
             enginecases::Room room(n);
             std::uint8_t* const s = room.at(offset);
-            std::memcpy(s, text.data(), n);
+            std::copy(text.begin(), text.end(), s);
             Sized sized(s, n, false);
             const std::size_t first = text.find_first_not_of(' ');
             ASSERT_EQ(sized.start(0, true), first == std::string::npos ? n : first);
@@ -278,7 +278,9 @@ void FindsTheEndOfSizedText()
             ASSERT_EQ(below % unit, 0U);
             for (std::size_t a = 0; a < below; a += unit) {
                 ASSERT_TRUE(sized.full(a));
-                const std::size_t words = n - a - std::count(text.begin() + a, text.end(), ' ');
+                const auto spaces =
+                    std::count(text.begin() + static_cast<std::ptrdiff_t>(a), text.end(), ' ');
+                const std::size_t words = n - a - static_cast<std::size_t>(spaces);
                 ASSERT_GT(words, unit + 1) << "[" << text << "] unit " << a;
             }
         }
