@@ -1,7 +1,13 @@
 // Short strings as callers pass them: names, fields, lines. Many separate
 // strings, each at its own address and one call each, so that what a call
-// costs to start and to end shows, not only its loop. Only the calls are
-// timed: the fresh copy of the pool is made before the clock starts.
+// costs to start and to end shows, not only its loop.
+//
+// Every timed batch gets strings of its own, cut afresh from a large text.
+// The branch predictor learns a fixed pool replayed batch after batch: on one
+// of 128 KiB a Zen 4 ran delSpace2 up to 2.8 times and strlen with memcpy up
+// to 1.6 times as fast as on strings it had not seen, and no caller replays
+// its strings like that. Only the calls are timed: the strings are cut, and
+// their fresh copy made, before the clock starts.
 #include "short_strings.h"
 
 #include "del_space/del_space.h"
@@ -24,40 +30,77 @@
 
 namespace {
 
-// The strings of one length class, back to back, each with its terminator:
-// about 128 KiB, so that the pool and its fresh copy stay in the second-level
-// cache of every CPU in view (512 KiB on Zen 3).
-struct Pool {
+// The text that every batch's strings are cut from: 4 MiB of prose, far more
+// than a branch predictor holds, yet within the last-level cache.
+const std::string& prose()
+{
+    static const std::string text = [] {
+        std::mt19937 rng(20261221);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same every run
+        std::string made;
+        fillProse(made, std::size_t{4} << 20, rng);
+        return made;
+    }();
+    return text;
+}
+
+// Where each batch's strings are cut, one draw after the other for the whole
+// run, so that no two batches of any row get the same strings. The same
+// draws every run.
+std::mt19937& cutter()
+{
+    static std::mt19937 rng(20261222);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+    return rng;
+}
+
+struct LengthClass {
     const char* name;
     std::size_t shortest;
     std::size_t longest;
-    std::string bytes;                 // made on first use
-    std::vector<std::size_t> starts;   // where each string begins in bytes
-    std::vector<std::size_t> lengths;  // and its length, terminator excluded
 };
 
-Pool pools[] = {
-    {"8-16", 8, 16, {}, {}, {}},
-    {"32-64", 32, 64, {}, {}, {}},
-    {"128-256", 128, 256, {}, {}, {}},
-    {"512-1024", 512, 1024, {}, {}, {}},
+const LengthClass classes[] = {
+    {"8-16", 8, 16},
+    {"32-64", 32, 64},
+    {"128-256", 128, 256},
+    {"512-1024", 512, 1024},
 };
 
-// Lengths drawn evenly within the class; each string a slice of prose from
-// a random place, so that some begin or end with spaces.
-void fill(Pool& pool)
+// The strings of one batch, back to back, each with its terminator: about
+// 128 KiB, so that they, their fresh copy and their lengths (4 bytes each)
+// stay in the second-level cache of every CPU in view (512 KiB on Zen 3).
+std::size_t stringsPerBatch(const LengthClass& lengths)
 {
-    std::mt19937 rng(20261221);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same every run
-    std::string prose;
-    fillProse(prose, std::size_t{64} << 10, rng);
-    const std::size_t span = pool.longest - pool.shortest + 1;
-    while (pool.bytes.size() < (std::size_t{128} << 10)) {
-        const std::size_t length = pool.shortest + rng() % span;
-        const std::size_t from = rng() % (prose.size() - length);
-        pool.starts.push_back(pool.bytes.size());
-        pool.lengths.push_back(length);
-        pool.bytes.append(prose, from, length);
-        pool.bytes += '\0';
+    const std::size_t average = (lengths.shortest + lengths.longest) / 2 + 1;
+    return (std::size_t{128} << 10) / average;
+}
+
+struct Batch {
+    std::vector<char> bytes;             // room for the longest strings
+    std::vector<std::uint32_t> lengths;  // terminator excluded
+    std::size_t size = 0;                // bytes in use
+};
+
+// Fills batch with new strings of the class: lengths drawn evenly within it,
+// the bytes a slice of the prose from a random place, a terminator put over
+// the byte after each string. So the strings begin at random places in the
+// prose, and some begin or end with spaces. One copy of the whole slice, not
+// one per string, keeps the cutting quick beside the timed calls.
+void cut(Batch& batch, const LengthClass& lengths)
+{
+    std::mt19937& rng = cutter();
+    const std::size_t span = lengths.longest - lengths.shortest + 1;
+    batch.size = 0;
+    for (std::uint32_t& length : batch.lengths) {
+        length = static_cast<std::uint32_t>(lengths.shortest + rng() % span);
+        batch.size += length + 1;
+    }
+    const std::string& text = prose();
+    const std::size_t from = rng() % (text.size() - batch.size + 1);
+    std::memcpy(batch.bytes.data(), text.data() + from, batch.size);
+    std::size_t at = 0;
+    for (const std::uint32_t length : batch.lengths) {
+        at += length;
+        batch.bytes[at++] = '\0';
     }
 }
 
@@ -92,30 +135,35 @@ std::size_t callOnce(const Row& row, char* data, const char* source, std::size_t
     return 0;
 }
 
-void run(benchmark::State& state, Row row, Pool* pool)
+// Each batch: new strings, their fresh copy, then the timed calls. The copy
+// row reads the strings as cut and writes over their copy, so that it, like
+// the routines, finds its bytes in the cache just written.
+void run(benchmark::State& state, Row row, const LengthClass* lengths)
 {
-    if (pool->bytes.empty()) {
-        fill(*pool);
-    }
-    std::vector<char> work(pool->bytes.size());
-    const std::size_t count = pool->starts.size();
-    std::size_t lengths = 0;
+    const std::size_t count = stringsPerBatch(*lengths);
+    Batch batch;
+    batch.bytes.resize(count * (lengths->longest + 1));
+    batch.lengths.resize(count);
+    std::vector<char> work(batch.bytes.size());
+    std::size_t results = 0;
 #ifdef DELSPACE_HAVE_HWY
     delspace::useTargetsForTest(row.target);  // 0: the dispatch's own choice
 #endif
     for (auto _ : state) {
-        std::memcpy(work.data(), pool->bytes.data(), pool->bytes.size());
+        cut(batch, *lengths);
+        std::memcpy(work.data(), batch.bytes.data(), batch.size);
         benchmark::ClobberMemory();
         const auto start = std::chrono::steady_clock::now();
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t at = pool->starts[k];
-            lengths += callOnce(row, work.data() + at, pool->bytes.data() + at, pool->lengths[k]);
+        std::size_t at = 0;
+        for (const std::uint32_t length : batch.lengths) {
+            results += callOnce(row, work.data() + at, batch.bytes.data() + at, length);
+            at += length + 1;
         }
         benchmark::ClobberMemory();
         const auto stop = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
     }
-    benchmark::DoNotOptimize(lengths);
+    benchmark::DoNotOptimize(results);
 #ifdef DELSPACE_HAVE_HWY
     delspace::useTargetsForTest(0);
 #endif
@@ -123,25 +171,25 @@ void run(benchmark::State& state, Row row, Pool* pool)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
 }
 
-void add(const std::string& name, Row row, Pool* pool)
+void add(const std::string& name, Row row, const LengthClass* lengths)
 {
-    benchmark::RegisterBenchmark(name.c_str(), run, row, pool)->UseManualTime();
+    benchmark::RegisterBenchmark(name.c_str(), run, row, lengths)->UseManualTime();
 }
 
 }  // namespace
 
 void addShortStringRows()
 {
-    for (Pool& pool : pools) {
-        const std::string suffix = std::string("/strings/") + pool.name;
-        add("copy" + suffix, {Call::copy, nullptr, 0}, &pool);
-        add("delSpace2" + suffix, {Call::string, delSpace2, 0}, &pool);
-        add("delSpace3" + suffix, {Call::string, delSpace3, 0}, &pool);
-        add("delSpaceBuffer" + suffix, {Call::buffer, nullptr, 0}, &pool);
+    for (const LengthClass& lengths : classes) {
+        const std::string suffix = std::string("/strings/") + lengths.name;
+        add("copy" + suffix, {Call::copy, nullptr, 0}, &lengths);
+        add("delSpace2" + suffix, {Call::string, delSpace2, 0}, &lengths);
+        add("delSpace3" + suffix, {Call::string, delSpace3, 0}, &lengths);
+        add("delSpaceBuffer" + suffix, {Call::buffer, nullptr, 0}, &lengths);
 #ifdef DELSPACE_HAVE_HWY
         for (const std::int64_t target : delspace::builtTargets()) {
             add(std::string("delSpace3.") + hwy::TargetName(target) + suffix,
-                {Call::string, delSpace3, target}, &pool);
+                {Call::string, delSpace3, target}, &lengths);
         }
 #endif
     }

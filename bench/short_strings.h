@@ -2,7 +2,7 @@
 #define DELSPACE_BENCH_SHORT_STRINGS_H
 
 // Registers the rows ROUTINE/strings/CLASS: ns per string over many short
-// strings of one length class, one call each.
+// strings of one length class, one call each, new strings in every timed batch.
 void addShortStringRows();
 
 #endif
