@@ -44,8 +44,8 @@ const std::string& prose()
 }
 
 // Where each batch's strings are cut, one draw after the other for the whole
-// run, so that no two batches of any row get the same strings. The same
-// draws every run.
+// run, so that no two batches of any row get the same strings. The draws are
+// the same every run; which row gets which follows the order the rows run in.
 std::mt19937& cutter()
 {
     static std::mt19937 rng(20261222);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
