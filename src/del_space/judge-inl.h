@@ -137,6 +137,12 @@ HWY_INLINE std::uint64_t keepBits(const Kept& kept)
     return _cvtmask64_u64(kept.keep.raw);
 }
 
+// How many bytes the unit keeps.
+HWY_INLINE std::size_t keptCount(const Kept& kept)
+{
+    return hwy::PopCount(keepBits(kept));
+}
+
 // The kept bytes of the first k (k < 64) only.
 HWY_INLINE Kept keptBelow(Kept kept, std::size_t k)
 {
@@ -145,10 +151,15 @@ HWY_INLINE Kept keptBelow(Kept kept, std::size_t k)
 }
 #else
 // The bytes where they are, which the table shuffles load in 16-byte
-// blocks, and the keep mask as bits, which index the tables.
+// blocks, the keep mask as bits, which index the tables, and where each
+// group's kept bytes go: worked out once, for the count and the packing.
 struct Kept {
+    Kept() : bytes(nullptr), keep(0), offsets(0) {}
+    Kept(const std::uint8_t* from, std::uint64_t bits) : bytes(from), keep(bits), offsets(bits) {}
+
     const std::uint8_t* bytes;
     std::uint64_t keep;
+    GroupOffsets offsets;
 };
 
 HWY_INLINE std::uint64_t keepBits(const Kept& kept)
@@ -156,10 +167,14 @@ HWY_INLINE std::uint64_t keepBits(const Kept& kept)
     return kept.keep;
 }
 
-HWY_INLINE Kept keptBelow(Kept kept, std::size_t k)
+HWY_INLINE std::size_t keptCount(const Kept& kept)
 {
-    kept.keep &= bitsBelow(k);
-    return kept;
+    return kept.offsets.at(8);
+}
+
+HWY_INLINE Kept keptBelow(const Kept& kept, std::size_t k)
+{
+    return {kept.bytes, kept.keep & bitsBelow(k)};
 }
 #endif
 

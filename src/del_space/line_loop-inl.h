@@ -55,7 +55,7 @@ HWY_INLINE Cursor lineRule(std::uint8_t* s, std::size_t n, Cursor at, std::uint6
         const Kept kept = judgeLine(s + at.read, carry, next, leading);
         const std::uint64_t keep = keepBits(kept);
         if (keep != allBits) {
-            const std::size_t count = keptCount(keep);
+            const std::size_t count = keptCount(kept);
             if (at.read < wholeBelow) {
                 storeWhole(pack(kept), s + at.write);
             } else {
@@ -74,14 +74,14 @@ HWY_INLINE Cursor lineRule(std::uint8_t* s, std::size_t n, Cursor at, std::uint6
         const LineCarry next = lineCarry(s + at.read + unit);
         const Kept kept = judgeLine(s + at.read, carry, next, leading);
         storeWhole(pack(kept), s + at.write);
-        at.write += keptCount(keepBits(kept));
+        at.write += keptCount(kept);
         at.read += unit;
         carry = next;
     }
     while (at.read + unit <= end) {
         const LineCarry next = lineCarry(s + at.read + unit);
         const Kept kept = judgeLine(s + at.read, carry, next, leading);
-        const std::size_t count = keptCount(keepBits(kept));
+        const std::size_t count = keptCount(kept);
         storeExact(pack(kept), count, s + at.write);
         at.write += count;
         at.read += unit;

@@ -35,6 +35,12 @@ HWY_INLINE Packed pack(const Kept& kept)
     return hn::Compress(kept.bytes, kept.keep);
 }
 
+// Where the end is not known ahead, how many units are judged before one
+// is stored: two, as one unit's count alone would cover a whole vector's
+// junk only now and then on text such as columns, a mispredicted branch a
+// unit.
+constexpr std::size_t storeLag = 2;
+
 // How far behind count kept bytes a whole store leaves junk: the rest of
 // the vector.
 HWY_INLINE std::size_t junkBehind(std::size_t count)

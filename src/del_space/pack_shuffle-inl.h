@@ -109,6 +109,10 @@ HWY_INLINE std::size_t packBlockExactly(Block bytes, unsigned keep, std::uint8_t
 
 #if !DELSPACE_BYTE_COMPRESS  // which packs units with its native compress
 
+// Where the end is not known ahead, how many units are judged before one
+// is stored: one, as nearly every unit keeps more than a whole store's junk.
+constexpr std::size_t storeLag = 1;
+
 // How far behind a unit's kept bytes a whole store leaves junk: the rest of
 // its last group.
 HWY_INLINE std::size_t junkBehind(std::size_t /*count*/)
@@ -121,7 +125,8 @@ HWY_INLINE std::size_t junkBehind(std::size_t /*count*/)
 // lane, so each lane packs its own two groups, and the four halves are
 // stored at their offsets. Each offset adds the popcount of a group's mask,
 // which is at hand for its table lookup anyway.
-HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, std::uint8_t* to)
+HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep,
+                           const GroupOffsets& /*offsets*/, std::uint8_t* to)
 {
     for (std::size_t b = 0; b < unit; b += 32) {
         const unsigned g0 = keep >> b & 0xFF;
@@ -151,10 +156,10 @@ HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, std::ui
 // further than 8 (g + 1) bytes past to, so with to <= from every store stays
 // within bytes of the unit that are already loaded; each store's junk is
 // overwritten by the next group's store.
-HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, std::uint8_t* to)
+HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, const GroupOffsets& o,
+                           std::uint8_t* to)
 {
     const D16 d16;
-    const GroupOffsets o(keep);
     for (std::size_t b = 0; b < 4; ++b) {
         const unsigned low = keep >> (16 * b) & 0xFF;
         const unsigned high = keep >> (16 * b + 8) & 0xFF;
@@ -190,7 +195,7 @@ HWY_INLINE Packed pack(const Kept& kept)
 // A unit's kept bytes at to, and up to junkBehind bytes of junk behind them.
 HWY_INLINE void storeWhole(const Packed& packed, std::uint8_t* to)
 {
-    packGroups(packed.bytes, packed.keep, to);
+    packGroups(packed.bytes, packed.keep, packed.offsets, to);
 }
 
 // Exactly a unit's kept bytes at to.

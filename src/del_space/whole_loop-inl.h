@@ -37,7 +37,7 @@ template <class Text> HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* 
     }
     for (; text.full(read); read += unit) {
         const Kept kept = judgeWhole(s + read);
-        const std::size_t count = keptCount(keepBits(kept));
+        const std::size_t count = keptCount(kept);
         if (count != unit) {
             storeExact(pack(kept), count, s + read);
             return {read + unit, read + count};
@@ -57,39 +57,64 @@ template <class Text> HWY_INLINE Cursor units(Text& text, std::uint8_t* s, Curso
     while (at.read < wholeBelow) {
         const Kept kept = judgeWhole(s + at.read);
         storeWhole(pack(kept), s + at.write);
-        at.write += keptCount(keepBits(kept));
+        at.write += keptCount(kept);
         at.read += unit;
     }
-    // Two units are held: the next to store, and the one after it.
-    if (text.full(at.read) && text.full(at.read + unit)) {
-        const Kept first = judgeWhole(s + at.read);
-        const Kept second = judgeWhole(s + at.read + unit);
-        Packed held = pack(first);
-        Packed after = pack(second);
-        std::size_t heldCount = keptCount(keepBits(first));
-        std::size_t afterCount = keptCount(keepBits(second));
-        while (text.full(at.read + 2 * unit)) {
-            const Kept kept = judgeWhole(s + at.read + 2 * unit);
-            const std::size_t count = keptCount(keepBits(kept));
-            if (afterCount + count > junkBehind(heldCount)) {
-                storeWhole(held, s + at.write);
-            } else {
-                storeExact(held, heldCount, s + at.write);
+    if constexpr (storeLag == 2) {
+        // Two units are held: the next to store, and the one after it.
+        if (text.full(at.read) && text.full(at.read + unit)) {
+            const Kept first = judgeWhole(s + at.read);
+            const Kept second = judgeWhole(s + at.read + unit);
+            Packed held = pack(first);
+            Packed after = pack(second);
+            std::size_t heldCount = keptCount(first);
+            std::size_t afterCount = keptCount(second);
+            while (text.full(at.read + 2 * unit)) {
+                const Kept kept = judgeWhole(s + at.read + 2 * unit);
+                const std::size_t count = keptCount(kept);
+                if (afterCount + count > junkBehind(heldCount)) {
+                    storeWhole(held, s + at.write);
+                } else {
+                    storeExact(held, heldCount, s + at.write);
+                }
+                at.write += heldCount;
+                at.read += unit;
+                held = after;
+                heldCount = afterCount;
+                after = pack(kept);
+                afterCount = count;
             }
+            storeExact(held, heldCount, s + at.write);
             at.write += heldCount;
             at.read += unit;
-            held = after;
-            heldCount = afterCount;
-            after = pack(kept);
-            afterCount = count;
         }
-        storeExact(held, heldCount, s + at.write);
-        at.write += heldCount;
-        at.read += unit;
+    } else {
+        // One unit is held: the next to store.
+        if (text.full(at.read)) {
+            const Kept first = judgeWhole(s + at.read);
+            Packed held = pack(first);
+            std::size_t heldCount = keptCount(first);
+            while (text.full(at.read + unit)) {
+                const Kept kept = judgeWhole(s + at.read + unit);
+                const std::size_t count = keptCount(kept);
+                if (count > junkBehind(heldCount)) {
+                    storeWhole(held, s + at.write);
+                } else {
+                    storeExact(held, heldCount, s + at.write);
+                }
+                at.write += heldCount;
+                at.read += unit;
+                held = pack(kept);
+                heldCount = count;
+            }
+            storeExact(held, heldCount, s + at.write);
+            at.write += heldCount;
+            at.read += unit;
+        }
     }
     if (text.full(at.read)) {
         const Kept kept = judgeWhole(s + at.read);
-        const std::size_t count = keptCount(keepBits(kept));
+        const std::size_t count = keptCount(kept);
         storeExact(pack(kept), count, s + at.write);
         at.write += count;
         at.read += unit;
@@ -113,7 +138,7 @@ template <class Text> HWY_INLINE std::size_t wholeRule(Text& text, std::uint8_t*
 {
     if (const std::size_t head = text.head(at.read)) {
         const Kept kept = keptBelow(judgeWhole(s + at.read), head);
-        const std::size_t count = keptCount(keepBits(kept));
+        const std::size_t count = keptCount(kept);
         if (count != head || at.write != at.read) {
             storeExact(pack(kept), count, s + at.write);
         }
@@ -124,7 +149,7 @@ template <class Text> HWY_INLINE std::size_t wholeRule(Text& text, std::uint8_t*
         at = units(text, s, at);
     }
     const Kept kept = text.last(at.read);
-    const std::size_t count = keptCount(keepBits(kept));
+    const std::size_t count = keptCount(kept);
     storeExact(pack(kept), count, s + at.write);
     return at.write + count;
 }
