@@ -373,15 +373,30 @@ constexpr std::size_t group = 4 * unit;
 // Whether no byte of the group at p is dropped by its pair with the byte
 // after it: under the whole-text rule a space before a space; per line also
 // a space before an LF or a CR (a CR LF may follow), and an LF before a
-// space. Reads one byte past the group.
-template <bool kPerLine> HWY_INLINE bool dropsNothing(const std::uint8_t* p)
+// space. nulEnds: a NUL in the group also counts as dropping, so that a
+// string's group is tested in the same loads. Reads one byte past the
+// group.
+template <bool kPerLine> HWY_INLINE bool dropsNothing(const std::uint8_t* p, bool nulEnds = false)
 {
     const D d;
     const auto space = hn::Set(d, ' ');
+    // A group without a space drops nothing under either rule, whatever
+    // follows: long words and binary data pass after this test alone.
+    auto leastOther = hn::Set(d, 0xFF);
+    for (std::size_t k = 0; k < group; k += hn::Lanes(d)) {
+        const auto bytes = hn::LoadU(d, p + k);
+        leastOther = hn::Min(leastOther, nulEnds ? hn::Min(bytes, hn::Xor(bytes, space))
+                                                 : hn::Xor(bytes, space));
+    }
+    if (hn::AllFalse(d, hn::Eq(leastOther, hn::Zero(d)))) {
+        return true;
+    }
     auto least = hn::Set(d, 0xFF);
+    auto leastByte = least;
     for (std::size_t k = 0; k < group; k += hn::Lanes(d)) {
         const auto bytes = hn::LoadU(d, p + k);
         const auto after = hn::LoadU(d, p + k + 1);
+        leastByte = hn::Min(leastByte, bytes);
         if constexpr (kPerLine) {
             const auto lf = hn::Set(d, '\n');
             const auto afterEnds = hn::Min(hn::Min(hn::Xor(after, space), hn::Xor(after, lf)),
@@ -392,6 +407,9 @@ template <bool kPerLine> HWY_INLINE bool dropsNothing(const std::uint8_t* p)
         } else {
             least = hn::Min(least, hn::Or(hn::Xor(bytes, space), hn::Xor(after, space)));
         }
+    }
+    if (nulEnds) {
+        least = hn::Min(least, leastByte);
     }
     return hn::AllFalse(d, hn::Eq(least, hn::Zero(d)));
 }

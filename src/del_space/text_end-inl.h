@@ -170,20 +170,19 @@ class Terminated {
         return hn::AllFalse(d, hn::Eq(least, hn::Zero(d)));
     }
 
-    // i at a unit boundary. Where the group reaches into the next page, its
-    // units are tested one by one, each only if the string reaches it.
+    // i at a unit boundary. The group and the byte after it are tested in
+    // one pass where they lie within one page; where the byte after lies in
+    // the next, the group's units are first tested for a NUL one by one,
+    // each only if the string reaches it.
     bool clean(std::size_t i) const
     {
         const std::uint8_t* p = s_ + i;
-        if (withinPage(p, group)) {
-            if (anyNul(p, group)) {
+        if (withinPage(p, group + 1)) {
+            return dropsNothing<false>(p, true);
+        }
+        for (std::size_t k = 0; k < group; k += unit) {
+            if (anyNul(p + k, unit)) {
                 return false;
-            }
-        } else {
-            for (std::size_t k = 0; k < group; k += unit) {
-                if (anyNul(p + k, unit)) {
-                    return false;
-                }
             }
         }
         return dropsNothing<false>(p);
