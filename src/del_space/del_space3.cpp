@@ -39,6 +39,13 @@ HWY_INLINE std::size_t withoutTrailingRun(const std::uint8_t* s, std::size_t siz
     return trimmedSize(reinterpret_cast<const char*>(s), size);
 }
 
+// Out of line, so that short texts need not set up its frame.
+HWY_NOINLINE std::size_t longBuffer(std::uint8_t* s, std::size_t size, bool afterSpace)
+{
+    Sized text(s, withoutTrailingRun(s, size), exactLoads());
+    return wholeRule(text, s, {text.start(0, afterSpace), 0});
+}
+
 std::size_t CollapseWhole(char* data, std::size_t size, bool afterSpace)
 {
     auto* s = reinterpret_cast<std::uint8_t*>(data);
@@ -46,8 +53,7 @@ std::size_t CollapseWhole(char* data, std::size_t size, bool afterSpace)
     if (afterSpace && !exactLoads() && shortBuffer(s, size, length)) {
         return length;
     }
-    Sized text(s, withoutTrailingRun(s, size), exactLoads());
-    return wholeRule(text, s, {text.start(0, afterSpace), 0});
+    return longBuffer(s, size, afterSpace);
 }
 
 // Out of line, so that short strings need not set up its frame. Under the
@@ -55,7 +61,8 @@ std::size_t CollapseWhole(char* data, std::size_t size, bool afterSpace)
 HWY_NOINLINE void longString(char* str)
 {
     if (exactLoads()) {
-        str[CollapseWhole(str, std::strlen(str), true)] = '\0';
+        auto* s = reinterpret_cast<std::uint8_t*>(str);
+        str[longBuffer(s, std::strlen(str), true)] = '\0';
         return;
     }
     auto* s = reinterpret_cast<std::uint8_t*>(str);

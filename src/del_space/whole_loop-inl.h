@@ -32,7 +32,9 @@ namespace HWY_NAMESPACE {
 // count, so that no unit's address waits on the count of the one before.
 template <class Text> HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* s, std::size_t read)
 {
-    while (text.clean(read)) {
+    // The unit test first: for a string it is one load, and it keeps a
+    // short string from testing a group past its end.
+    while (text.full(read) && text.clean(read)) {
         read += group;
     }
     for (; text.full(read); read += unit) {
