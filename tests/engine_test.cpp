@@ -49,7 +49,7 @@ inline const std::vector<std::string>& texts()
         for (const char* const alphabet : {" x", "  x", " \nx", "  \r\nx", " \x01\xff"}) {
             const std::size_t letters = std::strlen(alphabet);
             for (int k = 0; k < 60; ++k) {
-                std::string text(64 + rng() % 400, ' ');
+                std::string text(64 + rng() % (k % 4 == 0 ? 1100 : 400), ' ');
                 for (char& c : text) {
                     c = alphabet[rng() % letters];
                 }
@@ -270,7 +270,8 @@ void FindsTheEndOfSizedText()
             for (std::size_t i = 0; i <= n; ++i) {
                 ASSERT_EQ(sized.full(i), n - i > unit);
                 const std::size_t head = sized.head(i);
-                ASSERT_TRUE(head == 0 ? !sized.full(i) || (offset + i) % unit == 0
+                // Long texts start their units at a boundary.
+                ASSERT_TRUE(head == 0 ? n - i < 8 * unit || (offset + i) % unit == 0
                                       : head == unit - (offset + i) % unit)
                     << i;
             }
@@ -305,18 +306,22 @@ void FindsTheEndOfAString()
                 ASSERT_EQ(string.start(), first == std::string::npos ? length : first);
                 for (std::size_t i = 0; i <= length; ++i) {
                     const std::size_t boundary = (offset + i) % unit;
-                    const bool nulInUnit = length - i < unit - boundary;
-                    ASSERT_EQ(string.head(i), boundary == 0 || nulInUnit ? 0 : unit - boundary)
+                    const bool endsWithinAUnit = length - i <= unit;
+                    ASSERT_EQ(string.head(i),
+                              boundary == 0 || endsWithinAUnit ? 0 : unit - boundary)
                         << i;
+                    ASSERT_EQ(string.unitsAt(i), boundary == 0) << i;
                     if (boundary == 0) {
                         ASSERT_EQ(string.full(i), length - i >= unit) << i;
                     }
-                    if ((boundary == 0 && !string.full(i)) || (boundary != 0 && nulInUnit)) {
-                        const std::uint64_t present = bitsBelow(length - i) << boundary;
-                        ASSERT_EQ(keepBits(string.last(i)) >> boundary,
-                                  enginecases::wholeMask(std::string(view), i, length - i) &
-                                      (present >> boundary))
-                            << i;
+                    if ((boundary == 0 && !string.full(i)) || (boundary != 0 && endsWithinAUnit)) {
+                        // The kept bytes, wherever in its unit the target judged them.
+                        const Kept kept = string.last(i);
+                        std::uint8_t out[unit];
+                        storeExact(pack(kept), keptCount(kept), out);
+                        const std::string expected = enginecases::keptOf(
+                            s + i, enginecases::wholeMask(std::string(view), i, length - i));
+                        ASSERT_EQ(std::string(out, out + keptCount(kept)), expected) << i;
                     }
                 }
             }

@@ -55,11 +55,18 @@ class Sized {
         return afterSpace && i < n_ && s_[i] == ' ' ? runEnd(s_, i, n_) : i;
     }
 
+    // The end is known, so whole stores may go as far as wholeStoresBelow
+    // says, and the units past it are stored at once.
+    static constexpr bool endKnown = true;
+
     // How many bytes at i come before the next unit boundary, where the
-    // full units begin; 0 where i is at one, or no full unit stands at i.
+    // units begin; 0 where i is at one. A short text takes no head: its few
+    // loads across cache lines cost less than the head's store, which the
+    // next unit's loads would wait for.
     std::size_t head(std::size_t i) const
     {
-        return full(i) ? (unit - reinterpret_cast<std::uintptr_t>(s_ + i) % unit) % unit : 0;
+        return n_ - i >= 8 * unit ? (unit - reinterpret_cast<std::uintptr_t>(s_ + i) % unit) % unit
+                                  : 0;
     }
 
     // Whether units begin at i, once the head is done.
@@ -126,6 +133,8 @@ class Terminated {
   public:
     explicit Terminated(const std::uint8_t* s) : s_(s) {}
 
+    static constexpr bool endKnown = false;
+
     // Where judging begins: after the leading run (the start counts as a
     // space). The terminator ends a run like a word byte.
     std::size_t start() const
@@ -144,11 +153,11 @@ class Terminated {
 
     // The bytes from i to the next unit boundary, judged as a unit at i,
     // whose loads stay within the next unit: 0 where i is at a boundary or
-    // the string ends within the unit.
+    // the string ends within a unit's length of i (last takes it all).
     std::size_t head(std::size_t i) const
     {
         const std::size_t k = offset(i);
-        return k == 0 || (unitBits(aligned(i), 0) >> k) != 0 ? 0 : unit - k;
+        return k == 0 || endWithin(i) <= unit ? 0 : unit - k;
     }
 
     // Once the head is done, units begin at a unit boundary; elsewhere the
@@ -193,16 +202,38 @@ class Terminated {
         return i;
     }
 
-    // The unit that holds i and the terminator, from i to the terminator.
+    // The bytes from i to the terminator, at most a unit: those of the unit
+    // that holds i, and of the next where the terminator lies there. Masked
+    // loads take them from i; else a terminator within the unit that holds
+    // i is judged in that aligned unit, as the next may lie in a page that
+    // the string does not reach.
     Kept last(std::size_t i) const
     {
-        const std::uint8_t* at = aligned(i);
-        const std::uint64_t from = ~bitsBelow(offset(i));
-        const std::uint64_t nuls = unitBits(at, 0) & from;
-        return judgeWholeLast(at, bitsBelow(hwy::Num0BitsBelowLS1Bit_Nonzero64(nuls)) & from);
+        const std::size_t left = endWithin(i);
+#if !DELSPACE_BYTE_COMPRESS
+        const std::size_t k = offset(i);
+        if (k + left < unit) {
+            return judgeWholeLast(aligned(i), bitsBelow(k + left) & ~bitsBelow(k));
+        }
+#endif
+        return judgeWholeLast(s_ + i, left == unit ? allBits : bitsBelow(left));
     }
 
   private:
+    // How far from i the terminator lies, if within the unit that holds i
+    // or the next; else more than a unit.
+    std::size_t endWithin(std::size_t i) const
+    {
+        const std::uint8_t* at = aligned(i);
+        const std::size_t k = offset(i);
+        const std::uint64_t here = unitBits(at, 0) >> k;
+        if (here != 0) {
+            return hwy::Num0BitsBelowLS1Bit_Nonzero64(here);
+        }
+        const std::uint64_t next = unitBits(at + unit, 0);
+        return next != 0 ? unit - k + hwy::Num0BitsBelowLS1Bit_Nonzero64(next) : 2 * unit;
+    }
+
     std::size_t offset(std::size_t i) const
     {
         return reinterpret_cast<std::uintptr_t>(s_ + i) % unit;

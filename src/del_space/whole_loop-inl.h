@@ -62,7 +62,16 @@ template <class Text> HWY_INLINE Cursor units(Text& text, std::uint8_t* s, Curso
         at.write += keptCount(kept);
         at.read += unit;
     }
-    if constexpr (storeLag == 2) {
+    if constexpr (Text::endKnown) {
+        // Past the whole stores, the last unit or two: just the kept bytes.
+        while (text.full(at.read)) {
+            const Kept kept = judgeWhole(s + at.read);
+            const std::size_t count = keptCount(kept);
+            storeExact(pack(kept), count, s + at.write);
+            at.write += count;
+            at.read += unit;
+        }
+    } else if constexpr (storeLag == 2) {
         // Two units are held: the next to store, and the one after it.
         if (text.full(at.read) && text.full(at.read + unit)) {
             const Kept first = judgeWhole(s + at.read);
