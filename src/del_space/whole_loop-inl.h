@@ -48,9 +48,19 @@ template <class Text> HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* 
     return {read, read};
 }
 
-// The units of the text from at, once the head is done: returns where they
-// end. See wholeRule.
-template <class Text> HWY_INLINE Cursor units(Text& text, std::uint8_t* s, Cursor at)
+// The last bytes of the text from at, stored exactly; returns where the
+// output ends.
+template <class Text> HWY_INLINE std::size_t lastBytes(Text& text, std::uint8_t* s, Cursor at)
+{
+    const Kept kept = text.last(at.read);
+    const std::size_t count = keptCount(kept);
+    storeExact(pack(kept), count, s + at.write);
+    return at.write + count;
+}
+
+// The units of the text from at, once the head is done, and its last
+// bytes: returns where the output ends. See wholeRule.
+template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, Cursor at)
 {
     if (at.write == at.read) {
         at = inPlacePrefix(text, s, at.read);
@@ -71,66 +81,89 @@ template <class Text> HWY_INLINE Cursor units(Text& text, std::uint8_t* s, Curso
             at.write += count;
             at.read += unit;
         }
+        return lastBytes(text, s, at);
     } else if constexpr (storeLag == 2) {
         // Two units are held: the next to store, and the one after it.
-        if (text.full(at.read) && text.full(at.read + unit)) {
-            const Kept first = judgeWhole(s + at.read);
-            const Kept second = judgeWhole(s + at.read + unit);
-            Packed held = pack(first);
-            Packed after = pack(second);
-            std::size_t heldCount = keptCount(first);
-            std::size_t afterCount = keptCount(second);
-            while (text.full(at.read + 2 * unit)) {
-                const Kept kept = judgeWhole(s + at.read + 2 * unit);
+        if (!text.full(at.read) || !text.full(at.read + unit)) {
+            if (text.full(at.read)) {
+                const Kept kept = judgeWhole(s + at.read);
                 const std::size_t count = keptCount(kept);
-                if (afterCount + count > junkBehind(heldCount)) {
-                    storeWhole(held, s + at.write);
-                } else {
-                    storeExact(held, heldCount, s + at.write);
-                }
-                at.write += heldCount;
+                storeExact(pack(kept), count, s + at.write);
+                at.write += count;
                 at.read += unit;
-                held = after;
-                heldCount = afterCount;
-                after = pack(kept);
-                afterCount = count;
             }
-            storeExact(held, heldCount, s + at.write);
+            return lastBytes(text, s, at);
+        }
+        const Kept first = judgeWhole(s + at.read);
+        const Kept second = judgeWhole(s + at.read + unit);
+        Packed held = pack(first);
+        Packed after = pack(second);
+        std::size_t heldCount = keptCount(first);
+        std::size_t afterCount = keptCount(second);
+        while (text.full(at.read + 2 * unit)) {
+            const Kept kept = judgeWhole(s + at.read + 2 * unit);
+            const std::size_t count = keptCount(kept);
+            if (afterCount + count > junkBehind(heldCount)) {
+                storeWhole(held, s + at.write);
+            } else {
+                storeExact(held, heldCount, s + at.write);
+            }
             at.write += heldCount;
             at.read += unit;
+            held = after;
+            heldCount = afterCount;
+            after = pack(kept);
+            afterCount = count;
         }
+        // The last bytes decide the two held units' stores too.
+        const Kept end = text.last(at.read + 2 * unit);
+        const std::size_t endCount = keptCount(end);
+        if (afterCount + endCount > junkBehind(heldCount)) {
+            storeWhole(held, s + at.write);
+        } else {
+            storeExact(held, heldCount, s + at.write);
+        }
+        at.write += heldCount;
+        if (endCount > junkBehind(afterCount)) {
+            storeWhole(after, s + at.write);
+        } else {
+            storeExact(after, afterCount, s + at.write);
+        }
+        at.write += afterCount;
+        storeExact(pack(end), endCount, s + at.write);
+        return at.write + endCount;
     } else {
         // One unit is held: the next to store.
-        if (text.full(at.read)) {
-            const Kept first = judgeWhole(s + at.read);
-            Packed held = pack(first);
-            std::size_t heldCount = keptCount(first);
-            while (text.full(at.read + unit)) {
-                const Kept kept = judgeWhole(s + at.read + unit);
-                const std::size_t count = keptCount(kept);
-                if (count > junkBehind(heldCount)) {
-                    storeWhole(held, s + at.write);
-                } else {
-                    storeExact(held, heldCount, s + at.write);
-                }
-                at.write += heldCount;
-                at.read += unit;
-                held = pack(kept);
-                heldCount = count;
+        if (!text.full(at.read)) {
+            return lastBytes(text, s, at);
+        }
+        const Kept first = judgeWhole(s + at.read);
+        Packed held = pack(first);
+        std::size_t heldCount = keptCount(first);
+        while (text.full(at.read + unit)) {
+            const Kept kept = judgeWhole(s + at.read + unit);
+            const std::size_t count = keptCount(kept);
+            if (count > junkBehind(heldCount)) {
+                storeWhole(held, s + at.write);
+            } else {
+                storeExact(held, heldCount, s + at.write);
             }
-            storeExact(held, heldCount, s + at.write);
             at.write += heldCount;
             at.read += unit;
+            held = pack(kept);
+            heldCount = count;
         }
+        const Kept end = text.last(at.read + unit);
+        const std::size_t endCount = keptCount(end);
+        if (endCount > junkBehind(heldCount)) {
+            storeWhole(held, s + at.write);
+        } else {
+            storeExact(held, heldCount, s + at.write);
+        }
+        at.write += heldCount;
+        storeExact(pack(end), endCount, s + at.write);
+        return at.write + endCount;
     }
-    if (text.full(at.read)) {
-        const Kept kept = judgeWhole(s + at.read);
-        const std::size_t count = keptCount(kept);
-        storeExact(pack(kept), count, s + at.write);
-        at.write += count;
-        at.read += unit;
-    }
-    return at;
 }
 
 // The whole-text rule on the text from at, which stands after a leading
@@ -141,28 +174,21 @@ template <class Text> HWY_INLINE Cursor units(Text& text, std::uint8_t* s, Curso
 // that every load after them is aligned: loads that span two cache lines
 // cost Zen 4 about a tenth. Then whole stores as far as later output is
 // known to cover their junk (sized text: the end is known), in a loop of
-// their own. Past that (a string: everywhere) a unit is stored two units
-// late, once their counts show whether they cover its junk, else exactly
-// its kept bytes; one unit's count alone would go either way too often on
-// text such as columns, where a whole vector's junk must be covered.
+// their own. Past that (a string: everywhere) a unit is stored storeLag
+// units late, once their counts show whether they cover its junk, else
+// exactly its kept bytes.
 template <class Text> HWY_INLINE std::size_t wholeRule(Text& text, std::uint8_t* s, Cursor at)
 {
     if (const std::size_t head = text.head(at.read)) {
         const Kept kept = keptBelow(judgeWhole(s + at.read), head);
         const std::size_t count = keptCount(kept);
-        if (count != head || at.write != at.read) {
+        if (count != head || at.write != at.read) {  // else the bytes stay where they are
             storeExact(pack(kept), count, s + at.write);
         }
         at.write += count;
         at.read += head;
     }
-    if (text.unitsAt(at.read)) {
-        at = units(text, s, at);
-    }
-    const Kept kept = text.last(at.read);
-    const std::size_t count = keptCount(kept);
-    storeExact(pack(kept), count, s + at.write);
-    return at.write + count;
+    return text.unitsAt(at.read) ? units(text, s, at) : lastBytes(text, s, at);
 }
 
 #endif  // DELSPACE_VECTOR_TARGET
