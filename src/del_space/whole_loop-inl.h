@@ -58,6 +58,27 @@ template <class Text> HWY_INLINE std::size_t lastBytes(Text& text, std::uint8_t*
     return at.write + count;
 }
 
+// The unit at the reader, judged and stored exactly; the cursor moves on.
+HWY_INLINE Cursor exactUnit(std::uint8_t* s, Cursor at)
+{
+    const Kept kept = judgeWhole(s + at.read);
+    const std::size_t count = keptCount(kept);
+    storeExact(pack(kept), count, s + at.write);
+    return {at.read + unit, at.write + count};
+}
+
+// A held unit's store: whole where the output after it, at least covered
+// bytes, covers its junk; else exactly its kept bytes.
+HWY_INLINE void storeHeld(const Packed& held, std::size_t count, std::size_t covered,
+                          std::uint8_t* to)
+{
+    if (covered > junkBehind(count)) {
+        storeWhole(held, to);
+    } else {
+        storeExact(held, count, to);
+    }
+}
+
 // The units of the text from at, once the head is done, and its last
 // bytes: returns where the output ends. See wholeRule.
 template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, Cursor at)
@@ -75,22 +96,14 @@ template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, 
     if constexpr (Text::endKnown) {
         // Past the whole stores, the last unit or two: just the kept bytes.
         while (text.full(at.read)) {
-            const Kept kept = judgeWhole(s + at.read);
-            const std::size_t count = keptCount(kept);
-            storeExact(pack(kept), count, s + at.write);
-            at.write += count;
-            at.read += unit;
+            at = exactUnit(s, at);
         }
         return lastBytes(text, s, at);
     } else if constexpr (storeLag == 2) {
         // Two units are held: the next to store, and the one after it.
         if (!text.full(at.read) || !text.full(at.read + unit)) {
             if (text.full(at.read)) {
-                const Kept kept = judgeWhole(s + at.read);
-                const std::size_t count = keptCount(kept);
-                storeExact(pack(kept), count, s + at.write);
-                at.write += count;
-                at.read += unit;
+                at = exactUnit(s, at);
             }
             return lastBytes(text, s, at);
         }
@@ -103,11 +116,7 @@ template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, 
         while (text.full(at.read + 2 * unit)) {
             const Kept kept = judgeWhole(s + at.read + 2 * unit);
             const std::size_t count = keptCount(kept);
-            if (afterCount + count > junkBehind(heldCount)) {
-                storeWhole(held, s + at.write);
-            } else {
-                storeExact(held, heldCount, s + at.write);
-            }
+            storeHeld(held, heldCount, afterCount + count, s + at.write);
             at.write += heldCount;
             at.read += unit;
             held = after;
@@ -118,17 +127,9 @@ template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, 
         // The last bytes decide the two held units' stores too.
         const Kept end = text.last(at.read + 2 * unit);
         const std::size_t endCount = keptCount(end);
-        if (afterCount + endCount > junkBehind(heldCount)) {
-            storeWhole(held, s + at.write);
-        } else {
-            storeExact(held, heldCount, s + at.write);
-        }
+        storeHeld(held, heldCount, afterCount + endCount, s + at.write);
         at.write += heldCount;
-        if (endCount > junkBehind(afterCount)) {
-            storeWhole(after, s + at.write);
-        } else {
-            storeExact(after, afterCount, s + at.write);
-        }
+        storeHeld(after, afterCount, endCount, s + at.write);
         at.write += afterCount;
         storeExact(pack(end), endCount, s + at.write);
         return at.write + endCount;
@@ -143,11 +144,7 @@ template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, 
         while (text.full(at.read + unit)) {
             const Kept kept = judgeWhole(s + at.read + unit);
             const std::size_t count = keptCount(kept);
-            if (count > junkBehind(heldCount)) {
-                storeWhole(held, s + at.write);
-            } else {
-                storeExact(held, heldCount, s + at.write);
-            }
+            storeHeld(held, heldCount, count, s + at.write);
             at.write += heldCount;
             at.read += unit;
             held = pack(kept);
@@ -155,11 +152,7 @@ template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, 
         }
         const Kept end = text.last(at.read + unit);
         const std::size_t endCount = keptCount(end);
-        if (endCount > junkBehind(heldCount)) {
-            storeWhole(held, s + at.write);
-        } else {
-            storeExact(held, heldCount, s + at.write);
-        }
+        storeHeld(held, heldCount, endCount, s + at.write);
         at.write += heldCount;
         storeExact(pack(end), endCount, s + at.write);
         return at.write + endCount;
