@@ -207,7 +207,7 @@ HWY_INLINE Kept judgeWhole(const std::uint8_t* p)
     const D d;
     auto bytes = hn::LoadU(d, p);
     // One load for both uses: g++ loads again for each width that the
-    // intrinsics take it at, and every such load spans two cache lines.
+    // intrinsics take it at.
     asm("" : "+v"(bytes.raw));
     return {bytes, wholeKeepMask(bytes, hn::LoadU(d, p + 1))};
 #elif DELSPACE_AVX512
