@@ -223,7 +223,7 @@ HWY_INLINE Kept judgeWhole(const std::uint8_t* p)
 // The last unit at p, of whose bytes only those in present count (one run of
 // bits): the byte after the last of them counts as no space. Reads no byte
 // outside present where the target has masked loads; elsewhere all 64 bytes
-// at p must be readable (lastBytes).
+// at p must be readable (lastUnitBytes).
 HWY_INLINE Kept judgeWholeLast(const std::uint8_t* p, std::uint64_t present)
 {
 #if DELSPACE_BYTE_COMPRESS
@@ -243,8 +243,8 @@ HWY_INLINE Kept judgeWholeLast(const std::uint8_t* p, std::uint64_t present)
 // 64 bytes at which the last left bytes at p (left <= 64) may be judged: p
 // itself where the loads may read past them, else a copy in scratch. With
 // masked loads, p always.
-HWY_INLINE const std::uint8_t* lastBytes(const std::uint8_t* p, std::size_t left,
-                                         std::uint8_t* scratch, bool exact)
+HWY_INLINE const std::uint8_t* lastUnitBytes(const std::uint8_t* p, std::size_t left,
+                                             std::uint8_t* scratch, bool exact)
 {
 #if DELSPACE_BYTE_COMPRESS
     (void)left;

@@ -111,7 +111,7 @@ class Sized {
     Kept last(std::size_t i)
     {
         const std::size_t left = n_ - i;
-        const std::uint8_t* bytes = lastBytes(s_ + i, left, copy_, exact_);
+        const std::uint8_t* bytes = lastUnitBytes(s_ + i, left, copy_, exact_);
         return judgeWholeLast(bytes, left == unit ? allBits : bitsBelow(left));
     }
 
@@ -171,12 +171,7 @@ class Terminated {
     // the one that judging takes too.
     bool full(std::size_t i) const
     {
-        const D d;
-        auto least = hn::LoadU(d, s_ + i);
-        for (std::size_t k = hn::Lanes(d); k < unit; k += hn::Lanes(d)) {
-            least = hn::Min(least, hn::LoadU(d, s_ + i + k));
-        }
-        return hn::AllFalse(d, hn::Eq(least, hn::Zero(d)));
+        return !anyNul(s_ + i, unit);
     }
 
     // i at a unit boundary. The group and the byte after it are tested in
@@ -244,13 +239,14 @@ class Terminated {
         return s_ + i - offset(i);
     }
 
-    // Whether the size bytes at p, aligned units within one page, hold a NUL.
+    // Whether the size bytes at p, aligned units within one page, hold a
+    // NUL. Unaligned loads, so that judging the same unit can share them.
     static bool anyNul(const std::uint8_t* p, std::size_t size)
     {
         const D d;
-        auto least = hn::Load(d, p);
+        auto least = hn::LoadU(d, p);
         for (std::size_t k = hn::Lanes(d); k < size; k += hn::Lanes(d)) {
-            least = hn::Min(least, hn::Load(d, p + k));
+            least = hn::Min(least, hn::LoadU(d, p + k));
         }
         return !hn::AllFalse(d, hn::Eq(least, hn::Zero(d)));
     }

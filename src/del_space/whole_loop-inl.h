@@ -50,7 +50,7 @@ template <class Text> HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* 
 
 // The last bytes of the text from at, stored exactly; returns where the
 // output ends.
-template <class Text> HWY_INLINE std::size_t lastBytes(Text& text, std::uint8_t* s, Cursor at)
+template <class Text> HWY_INLINE std::size_t storeLast(Text& text, std::uint8_t* s, Cursor at)
 {
     const Kept kept = text.last(at.read);
     const std::size_t count = keptCount(kept);
@@ -93,20 +93,16 @@ template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, 
         at.write += keptCount(kept);
         at.read += unit;
     }
-    if constexpr (Text::endKnown) {
-        // Past the whole stores, the last unit or two: just the kept bytes.
+    // The end known, or too near for units to be held: the last unit or
+    // two go with just their kept bytes.
+    if (Text::endKnown || !text.full(at.read) || (storeLag == 2 && !text.full(at.read + unit))) {
         while (text.full(at.read)) {
             at = exactUnit(s, at);
         }
-        return lastBytes(text, s, at);
-    } else if constexpr (storeLag == 2) {
+        return storeLast(text, s, at);
+    }
+    if constexpr (storeLag == 2) {
         // Two units are held: the next to store, and the one after it.
-        if (!text.full(at.read) || !text.full(at.read + unit)) {
-            if (text.full(at.read)) {
-                at = exactUnit(s, at);
-            }
-            return lastBytes(text, s, at);
-        }
         const Kept first = judgeWhole(s + at.read);
         const Kept second = judgeWhole(s + at.read + unit);
         Packed held = pack(first);
@@ -135,9 +131,6 @@ template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, 
         return at.write + endCount;
     } else {
         // One unit is held: the next to store.
-        if (!text.full(at.read)) {
-            return lastBytes(text, s, at);
-        }
         const Kept first = judgeWhole(s + at.read);
         Packed held = pack(first);
         std::size_t heldCount = keptCount(first);
@@ -181,7 +174,7 @@ template <class Text> HWY_INLINE std::size_t wholeRule(Text& text, std::uint8_t*
         at.write += count;
         at.read += head;
     }
-    return text.unitsAt(at.read) ? units(text, s, at) : lastBytes(text, s, at);
+    return text.unitsAt(at.read) ? units(text, s, at) : storeLast(text, s, at);
 }
 
 #endif  // DELSPACE_VECTOR_TARGET
