@@ -6,7 +6,14 @@
 
 namespace {
 
-enum Option { optionNone, optionWhole, optionInPlace, optionHelp, optionVersion };
+enum Option {
+    optionNone,
+    optionWhole,
+    optionInPlace,
+    optionFollowSymlinks,
+    optionHelp,
+    optionVersion
+};
 
 struct Named {
     const char* name;
@@ -17,6 +24,7 @@ struct Named {
 const Named options[] = {
     {"whole", 'w', optionWhole},
     {"in-place", 'i', optionInPlace},
+    {"follow-symlinks", '\0', optionFollowSymlinks},
     {"help", 'h', optionHelp},
     {"version", '\0', optionVersion},
 };
@@ -37,12 +45,15 @@ void take(FilterOptions* found, Option option)
         found->whole = true;
     } else if (option == optionInPlace) {
         found->inPlace = true;
+    } else if (option == optionFollowSymlinks) {
+        found->followSymlinks = true;
     } else if (found->action == filterRun) {
         found->action = option == optionHelp ? filterHelp : filterVersion;
     }
 }
 
-// "--name", or an unambiguous prefix of it; none takes an argument.
+// "--name", or an unambiguous prefix of it; only --in-place takes an
+// argument, the backup's suffix, and only after "=".
 void takeLong(FilterOptions* found, const char* arg)
 {
     const char* name = arg + 2;
@@ -65,10 +76,13 @@ void takeLong(FilterOptions* found, const char* arg)
         refuse(found, arg, '\0', badUnknown);
     } else if (matches > 1) {
         refuse(found, arg, '\0', badAmbiguous);
-    } else if (name[length] == '=') {
+    } else if (name[length] == '=' && match != optionInPlace) {
         refuse(found, arg, '\0', badArgument);
     } else {
         take(found, match);
+        if (name[length] == '=' && name[length + 1] != '\0') {
+            found->backupSuffix = name + length + 1;
+        }
     }
 }
 
@@ -86,6 +100,11 @@ void takeShort(FilterOptions* found, const char* arg)
         } else {
             take(found, match);
         }
+        // As in sed, -i takes the rest of the word as the backup's suffix.
+        if (match == optionInPlace && letter[1] != '\0') {
+            found->backupSuffix = letter + 1;
+            break;
+        }
     }
 }
 
@@ -93,7 +112,7 @@ void takeShort(FilterOptions* found, const char* arg)
 
 FilterOptions parseOptions(int argc, char** argv)
 {
-    FilterOptions found = {filterRun, false, false, 0, nullptr, '\0', badUnknown};
+    FilterOptions found = {filterRun, false, false, nullptr, false, 0, 0, nullptr, '\0', badUnknown};
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         char* arg = argv[i];

@@ -13,6 +13,9 @@ struct FilterOptions {
     FilterAction action;
     bool whole;             // -w, --whole: the stream is one text
     bool inPlace;           // -i, --in-place: each FILE is rewritten
+    const char* backupSuffix;  // -iSUFFIX, --in-place=SUFFIX: keep FILE+SUFFIX; or null
+    bool followSymlinks;    // --follow-symlinks: edit a link's target, keep the link
+    int separators;         // 0, DELSPACE_BLANKS or DELSPACE_WHITESPACE
     int fileCount;          // the file operands, moved to argv[1, 1 + fileCount)
     const char* badOption;  // for filterBadOption: the argument as given
     char badLetter;         // and the letter within it, for a short option

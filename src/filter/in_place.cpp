@@ -37,8 +37,10 @@ int writeCollapsed(int input, int output, bool whole, char* buffer, std::size_t 
 
 }  // namespace
 
-int collapseInPlace(const char* name, bool whole, char* buffer, std::size_t capacity)
+int collapseInPlace(const char* name, const FilterOptions& options, char* buffer,
+                    std::size_t capacity)
 {
+    const bool whole = options.whole;
     const int input = openToEdit(name);
     if (input < 0) {
         reportFileError(name, errno);

@@ -55,14 +55,14 @@ int printed(void (*print)(std::FILE*))
 }
 
 // Each FILE on its own, rewritten; a failure does not stop the others.
-int editEach(char** names, int count, bool whole)
+int editEach(char** names, int count, const FilterOptions& options)
 {
     int status = 0;
     for (int i = 0; i < count; ++i) {
         if (std::strcmp(names[i], standardInputName) == 0) {
             reportFile(names[i], "standard input cannot be edited in place");
             status = 1;
-        } else if (collapseInPlace(names[i], whole, piece, COLLAPSE_SPACES_READ_SIZE) != 0) {
+        } else if (collapseInPlace(names[i], options, piece, COLLAPSE_SPACES_READ_SIZE) != 0) {
             status = 1;
         }
     }
@@ -138,7 +138,7 @@ int main(int argc, char** argv)
             printUsageHint(stderr);
             return 2;
         }
-        return editEach(argv + 1, options.fileCount, options.whole);
+        return editEach(argv + 1, options.fileCount, options);
     }
     return filterAll(argv + 1, options.fileCount, options.whole);
 }
