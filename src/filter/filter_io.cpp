@@ -94,10 +94,26 @@ int writeAll(int fd, const char* data, std::size_t size)
             }
             return -1;
         }
+        if (put == 0) {  // no progress, and no reason: say what coreutils says
+            errno = ENOSPC;
+            return -1;
+        }
         data += put;
         size -= static_cast<std::size_t>(put);
     }
     return 0;
+}
+
+void openClosedStandardDescriptors()
+{
+#ifndef _WIN32
+    // In order, so that open takes the lowest closed one each time.
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {  // NOLINT(*-vararg)
+            (void)open("/dev/null", O_RDONLY);            // NOLINT(*-vararg)
+        }
+    }
+#endif
 }
 
 void setBinaryMode()

@@ -20,8 +20,15 @@ void closeInput(int fd);
 // Reads up to capacity bytes; returns how many, 0 at the end, -1 on failure.
 std::ptrdiff_t readSome(int fd, char* data, std::size_t capacity);
 
-// Writes all size bytes however many calls that takes; returns 0, or -1.
+// Writes all size bytes however many calls that takes; returns 0, or -1. A
+// call that writes nothing fails with ENOSPC, as coreutils has it.
 int writeAll(int fd, const char* data, std::size_t size);
+
+// Opens /dev/null for reading on each of descriptors 0, 1 and 2 that is
+// closed (POSIX), so that no file opened later gets one: a file on 1 would
+// take the output, one on 2 the messages. A write to a standard output that
+// was closed then fails with EBADF.
+void openClosedStandardDescriptors();
 
 // Standard input and output pass every byte unchanged: on Windows no CR is
 // added before LF or dropped before it, and no ^Z ends the input.

@@ -1,110 +1,71 @@
 #include "filter/filter_options.h"
 
+#include <getopt.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-enum Option {
-    optionNone,
-    optionWhole,
-    optionInPlace,
-    optionFollowSymlinks,
-    optionHelp,
-    optionVersion
+// The values of the options that have no letter: past every char.
+enum { followSymlinksOption = 256, versionOption };
+
+const char* const shortOptions = "wi::h";
+
+const option longOptions[] = {
+    {"whole", no_argument, nullptr, 'w'},
+    {"in-place", optional_argument, nullptr, 'i'},
+    {"follow-symlinks", no_argument, nullptr, followSymlinksOption},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, versionOption},
+    {nullptr, 0, nullptr, 0},
 };
 
-struct Named {
-    const char* name;
-    char letter;
-    Option option;
-};
-
-const Named options[] = {
-    {"whole", 'w', optionWhole},
-    {"in-place", 'i', optionInPlace},
-    {"follow-symlinks", '\0', optionFollowSymlinks},
-    {"help", 'h', optionHelp},
-    {"version", '\0', optionVersion},
-};
-
-void refuse(FilterOptions* found, const char* arg, char letter, BadOption kind)
+const option* optionWithValue(int value)
 {
-    if (found->action == filterRun) {
-        found->action = filterBadOption;
-        found->badOption = arg;
-        found->badLetter = letter;
-        found->badKind = kind;
+    for (const option* at = longOptions; at->name != nullptr; ++at) {
+        if (at->val == value) {
+            return at;
+        }
     }
+    return nullptr;
 }
 
-void take(FilterOptions* found, Option option)
-{
-    if (option == optionWhole) {
-        found->whole = true;
-    } else if (option == optionInPlace) {
-        found->inPlace = true;
-    } else if (option == optionFollowSymlinks) {
-        found->followSymlinks = true;
-    } else if (found->action == filterRun) {
-        found->action = option == optionHelp ? filterHelp : filterVersion;
-    }
-}
-
-// "--name", or an unambiguous prefix of it; only --in-place takes an
-// argument, the backup's suffix, and only after "=".
-void takeLong(FilterOptions* found, const char* arg)
+// How many long options the name before any "=" of "--name" can stand for;
+// an exact name stands for its option alone.
+int longMatches(const char* arg)
 {
     const char* name = arg + 2;
     const std::size_t length = std::strcspn(name, "=");
-    Option match = optionNone;
     int matches = 0;
-    for (const Named& named : options) {
-        if (std::strncmp(named.name, name, length) != 0) {
-            continue;
-        }
-        if (named.name[length] == '\0') {  // the full name wins over longer ones
-            match = named.option;
-            matches = 1;
-            break;
-        }
-        match = named.option;
-        ++matches;
-    }
-    if (matches == 0 || length == 0) {
-        refuse(found, arg, '\0', badUnknown);
-    } else if (matches > 1) {
-        refuse(found, arg, '\0', badAmbiguous);
-    } else if (name[length] == '=' && match != optionInPlace) {
-        refuse(found, arg, '\0', badArgument);
-    } else {
-        take(found, match);
-        if (name[length] == '=' && name[length + 1] != '\0') {
-            found->backupSuffix = name + length + 1;
+    for (const option* at = longOptions; at->name != nullptr; ++at) {
+        if (std::strncmp(at->name, name, length) == 0) {
+            if (at->name[length] == '\0') {
+                return 1;
+            }
+            ++matches;
         }
     }
+    return matches;
 }
 
-void takeShort(FilterOptions* found, const char* arg)
+// getopt has refused an option and set optopt: 0 for a long option that it
+// could not name (and optind has passed it), a known option's value for an
+// argument given to an option that takes none, else the unknown letter.
+void refuse(FilterOptions* found, char* const* argv)
 {
-    for (const char* letter = arg + 1; *letter != '\0'; ++letter) {
-        Option match = optionNone;
-        for (const Named& named : options) {
-            if (named.letter == *letter) {
-                match = named.option;
-            }
-        }
-        if (match == optionNone) {
-            refuse(found, arg, *letter, badUnknown);
-        } else {
-            take(found, match);
-        }
-        // As in sed, -i takes the rest of the word as the backup's suffix.
-        if (match == optionInPlace && letter[1] != '\0') {
-            found->backupSuffix = letter + 1;
-            break;
-        }
+    found->action = filterBadOption;
+    const option* known = optionWithValue(optopt);
+    if (optopt == 0) {
+        found->badOption = argv[optind - 1];
+        found->badKind = longMatches(found->badOption) > 1 ? badAmbiguous : badUnrecognized;
+    } else if (known != nullptr) {
+        found->badName = known->name;
+        found->badKind = badArgument;
+    } else {
+        found->badLetter = static_cast<char>(optopt);
+        found->badKind = badInvalid;
     }
 }
 
@@ -112,40 +73,63 @@ void takeShort(FilterOptions* found, const char* arg)
 
 FilterOptions parseOptions(int argc, char** argv)
 {
-    FilterOptions found = {filterRun, false, false, nullptr, false, 0, 0, nullptr, '\0', badUnknown};
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        char* arg = argv[i];
-        if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
-            argv[1 + found.fileCount++] = arg;  // never ahead of i: nothing unread is lost
-        } else if (std::strcmp(arg, "--") == 0) {
-            optionsEnded = true;
-        } else if (arg[1] == '-') {
-            takeLong(&found, arg);
+    FilterOptions found = {filterRun, false,   false,   nullptr, false, 0,
+                           0,         nullptr, '\0',    nullptr, badInvalid};
+    opterr = 0;  // its messages differ between C libraries: printBadOption says them
+    int value = 0;
+    while (found.action == filterRun &&
+           (value = getopt_long(argc, argv, shortOptions, longOptions, nullptr)) != -1) {
+        if (value == 'w') {
+            found.whole = true;
+        } else if (value == 'i') {
+            found.inPlace = true;
+            found.backupSuffix = optarg != nullptr && *optarg != '\0' ? optarg : nullptr;
+        } else if (value == followSymlinksOption) {
+            found.followSymlinks = true;
+        } else if (value == 'h') {
+            found.action = filterHelp;
+        } else if (value == versionOption) {
+            found.action = filterVersion;
         } else {
-            takeShort(&found, arg);
+            refuse(&found, argv);
         }
+    }
+    if (found.action == filterRun) {
+        found.fileCount = argc - optind;
+        std::memmove(argv + 1, argv + optind,
+                     static_cast<std::size_t>(found.fileCount) * sizeof *argv);
     }
     return found;
 }
 
 void printBadOption(std::FILE* to, const FilterOptions& options)
 {
-    if (options.badLetter != '\0') {
-        std::fprintf(to, "collapse-spaces: unknown option '-%c'\n", options.badLetter);
+    std::fputs("collapse-spaces: ", to);
+    if (options.badKind == badInvalid) {
+        std::fprintf(to, "invalid option -- '%c'\n", options.badLetter);
+    } else if (options.badKind == badUnrecognized) {
+        std::fprintf(to, "unrecognized option '%s'\n", options.badOption);
     } else if (options.badKind == badAmbiguous) {
-        std::fprintf(to, "collapse-spaces: ambiguous option '%s'\n", options.badOption);
+        std::fprintf(to, "option '%s' is ambiguous; possibilities:", options.badOption);
+        const char* name = options.badOption + 2;
+        const std::size_t length = std::strcspn(name, "=");
+        for (const option* at = longOptions; at->name != nullptr; ++at) {
+            if (std::strncmp(at->name, name, length) == 0) {
+                std::fprintf(to, " '--%s'", at->name);
+            }
+        }
+        std::fputc('\n', to);
     } else if (options.badKind == badArgument) {
-        std::fprintf(to, "collapse-spaces: option '%s' takes no argument\n", options.badOption);
+        std::fprintf(to, "option '--%s' doesn't allow an argument\n", options.badName);
     } else {
-        std::fprintf(to, "collapse-spaces: unknown option '%s'\n", options.badOption);
+        std::fprintf(to, "%s\n", options.badOption);
     }
     printUsageHint(to);
 }
 
 void printUsageHint(std::FILE* to)
 {
-    std::fputs("Usage: collapse-spaces [OPTION]... [FILE]...  (--help for more)\n", to);
+    std::fputs("Try 'collapse-spaces --help' for more information.\n", to);
 }
 
 void printUsage(std::FILE* to)
@@ -162,22 +146,34 @@ void printUsage(std::FILE* to)
         "that is also standard output is refused.\n"
         "\n"
         "Options:\n"
-        "  -w, --whole     collapse the input as one text: LF and CR are word bytes\n"
-        "  -i, --in-place  rewrite each FILE with its own collapsed text instead;\n"
-        "                  nothing goes to standard output\n"
-        "  -h, --help      print this help and exit\n"
-        "      --version   print the version and exit\n"
+        "  -w, --whole            collapse the input as one text: LF and CR are word\n"
+        "                         bytes\n"
+        "  -i[SUFFIX], --in-place[=SUFFIX]\n"
+        "                         rewrite each FILE with its own collapsed text\n"
+        "                         instead; nothing goes to standard output; with a\n"
+        "                         SUFFIX, keep the original as FILE+SUFFIX\n"
+        "      --follow-symlinks  with -i, edit the file that a symbolic link names\n"
+        "                         and leave the link as it is\n"
+        "  -h, --help             print this help and exit\n"
+        "      --version          print the version and exit\n"
         "\n"
-        "A long option may be cut short where it stays unambiguous (--wh).\n"
+        "As in sed, -i takes the rest of its argument as the SUFFIX: -iw keeps the\n"
+        "original as FILEw; write -wi or -i -w for both options. A long option may\n"
+        "be cut short where it stays unambiguous (--wh).\n"
         "\n"
         "In place, the text goes to a new file in the FILE's directory, which is\n"
         "flushed to disk and then renamed over the FILE; it takes the FILE's\n"
-        "permission bits, and its owner and group where that is allowed. On a\n"
-        "failure, or a signal that ends the program, the FILE stays as it was and\n"
-        "the new file is removed. A symbolic link is replaced by a regular file\n"
-        "with the collapsed text of its target, which stays as it was; a FILE with\n"
-        "other hard links gets a new file of its own, and the other names keep the\n"
-        "old text.\n"
+        "permission bits, and its owner and group where that is allowed. A backup\n"
+        "is made just before the rename. On a failure, or a signal that ends the\n"
+        "program, the FILE stays as it was and the new file is removed. Without\n"
+        "--follow-symlinks, a symbolic link is replaced by a regular file with the\n"
+        "collapsed text of its target, which stays as it was; a FILE with other\n"
+        "hard links gets a new file of its own, and the other names keep the old\n"
+        "text.\n"
+        "\n"
+        "A second run over the output changes nothing, with one exception per\n"
+        "line: a CR followed by spaces and then LF. \"a \\r \\n\" gives \"a \\r\\n\",\n"
+        "where the CR now ends the line, and a second run gives \"a\\r\\n\".\n"
         "\n"
         "Exit status:\n"
         "  0  if all went well,\n"

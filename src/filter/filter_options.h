@@ -6,8 +6,8 @@
 // What the command line asks for.
 enum FilterAction { filterRun, filterHelp, filterVersion, filterBadOption };
 
-// Why an option was refused.
-enum BadOption { badUnknown, badAmbiguous, badArgument };
+// Why the command line was refused, in getopt's terms.
+enum BadOption { badInvalid, badUnrecognized, badAmbiguous, badArgument, badConflict };
 
 struct FilterOptions {
     FilterAction action;
@@ -17,19 +17,23 @@ struct FilterOptions {
     bool followSymlinks;    // --follow-symlinks: edit a link's target, keep the link
     int separators;         // 0, DELSPACE_BLANKS or DELSPACE_WHITESPACE
     int fileCount;          // the file operands, moved to argv[1, 1 + fileCount)
-    const char* badOption;  // for filterBadOption: the argument as given
-    char badLetter;         // and the letter within it, for a short option
+    const char* badOption;  // for filterBadOption: the argument as given,
+    char badLetter;         // the short option's letter,
+    const char* badName;    // or the long option's full name
     BadOption badKind;
 };
 
-// Reads the options wherever they stand before "--", moving the file operands
-// to the front of argv in their order; "-" is a file (standard input). Short
-// options may share one argument ("-wi"); a long one may be cut to any prefix
-// that names one option alone ("--wh"). The first of --help, --version or a
-// bad option decides the action. The same on every platform: no getopt.
+// Reads the options through getopt_long, wherever they stand before "--",
+// and moves the file operands to the front of argv in their order; "-" is a
+// file (standard input). Short options may share one argument ("-wb"), but
+// -i takes the rest of its argument as the backup's suffix, as in sed
+// ("-iw" is the suffix "w"); a long option may be cut to any prefix that
+// names one option alone ("--wh"). The first of --help, --version or a bad
+// option decides the action.
 FilterOptions parseOptions(int argc, char** argv);
 
-// "unknown option '--x'" and the like, for standard error.
+// getopt's message for the bad option, then the hint, for standard error.
+// The same words on every platform, whatever the C library's getopt says.
 void printBadOption(std::FILE* to, const FilterOptions& options);
 
 // The one line after a usage error that points to --help.

@@ -7,6 +7,7 @@
 #include "filter/messages.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -120,6 +121,8 @@ int filterAll(char** names, int count, bool whole)
 
 int main(int argc, char** argv)
 {
+    openClosedStandardDescriptors();  // first: even setlocale opens files
+    std::setlocale(LC_ALL, "");       // names in messages are quoted for its encoding
     const FilterOptions options = parseOptions(argc, argv);
     if (options.action == filterHelp) {
         return printed(printUsage);

@@ -1,76 +1,152 @@
 #include "filter/messages.h"
 
+#include <cctype>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 
 namespace {
 
-bool isControl(unsigned char byte)
-{
-    return byte < 0x20 || byte == 0x7f;
-}
+// One character of a name in the locale's encoding: its bytes, and whether
+// it prints. A byte that begins no valid character is one that does not.
+struct Character {
+    std::size_t size;
+    bool printable;
+};
 
-bool isLiteral(unsigned char byte)
+Character characterAt(const char* at, std::size_t left)
 {
-    return byte >= 0x80 || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-           (byte >= '0' && byte <= '9') || std::strchr("%+,-./:=@_", byte) != nullptr;
-}
-
-bool needsQuotes(const char* name)
-{
-    for (const char* at = name; *at != '\0'; ++at) {
-        if (!isLiteral(static_cast<unsigned char>(*at))) {
-            return true;
-        }
+    const auto byte = static_cast<unsigned char>(*at);
+    if (MB_CUR_MAX == 1) {
+        return {1, std::isprint(byte) != 0};
     }
-    return false;
+    std::mbstate_t state{};
+    wchar_t wide = 0;
+    const std::size_t size = std::mbrtowc(&wide, at, left, &state);
+    if (size == static_cast<std::size_t>(-2)) {  // cut short by the name's end
+        return {left, false};
+    }
+    if (size == static_cast<std::size_t>(-1) || size == 0) {
+        return {1, false};
+    }
+    return {size, std::iswprint(static_cast<wint_t>(wide)) != 0};
 }
 
-void putEscaped(unsigned char byte)
+// The C escape of a control with a letter of its own, or 0.
+char escapeLetter(unsigned char byte)
 {
     const char* const letters = "abtnvfr";  // bytes 7 to 13
-    if (byte >= 7 && byte <= 13) {
-        std::fprintf(stderr, "$'\\%c'", letters[byte - 7]);
-    } else {
-        std::fprintf(stderr, "$'\\%03o'", byte);
-    }
+    return byte >= 7 && byte <= 13 ? letters[byte - 7] : '\0';
 }
 
-// Writes name to standard error as coreutils does in its messages: as it is
-// when it holds only bytes that a shell takes literally, else between single
-// quotes, with a quote as '\'' and a control byte as $'\n' or $'\001'
-// between them:
-//   a.txt -> a.txt    "" -> ''    "a b" -> 'a b'    "a\nb" -> 'a'$'\n''b'
-// Bytes from 0x80 on pass unchanged: they are the letters of UTF-8 names.
+// How coreutils' shell-escape quoting of a name in a message (quotef) sees
+// a byte at index i of a name of size bytes: whether the name needs quotes
+// for it, and whether it may stand inside double quotes ("it's").
+bool isShellSpecial(unsigned char byte, std::size_t i, std::size_t size)
+{
+    if (byte == '#' || byte == '~') {
+        return i == 0;
+    }
+    if (byte == '{' || byte == '}') {
+        return size == 1;
+    }
+    return std::strchr(" !\"$&'()*:;<=>?[\\^`|", byte) != nullptr;
+}
+
+bool fitsDoubleQuotes(unsigned char byte, std::size_t i, std::size_t size)
+{
+    if (byte == '#' || byte == '~' || byte == '{' || byte == '}') {
+        return isShellSpecial(byte, i, size);
+    }
+    return std::strchr("!\"$&()*;<=>?[\\^`|", byte) == nullptr;
+}
+
+// Whether the name must be quoted; and whether it holds a single quote, and
+// every character of it may stand between double quotes.
+struct Scan {
+    bool needsQuotes;
+    bool hasQuote;
+    bool fitsDoubleQuotes;
+};
+
+Scan scan(const char* name, std::size_t size)
+{
+    Scan found = {size == 0, false, true};
+    for (std::size_t i = 0; i < size;) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        const Character character = characterAt(name + i, size - i);
+        if (!character.printable) {
+            found.needsQuotes = true;
+            found.fitsDoubleQuotes = false;
+        } else if (character.size == 1) {
+            found.needsQuotes = found.needsQuotes || isShellSpecial(byte, i, size);
+            found.hasQuote = found.hasQuote || byte == '\'';
+            found.fitsDoubleQuotes = found.fitsDoubleQuotes && fitsDoubleQuotes(byte, i, size);
+        } else {
+            // Old shells take a trailing byte of a character for ASCII.
+            for (std::size_t j = 1; j < character.size; ++j) {
+                if (std::strchr("[\\^`|", name[i + j]) != nullptr) {
+                    found.needsQuotes = true;
+                }
+            }
+        }
+        i += character.size;
+    }
+    return found;
+}
+
+// Writes name to standard error as coreutils writes a name in a message:
+// as it is when a shell takes it literally; between double quotes when it
+// has a single quote and nothing that double quotes change; else between
+// single quotes, with a quote as '\'' and every character that does not
+// print in the locale as $'\n' or its bytes in octal, $'\302\233':
+//   a.txt -> a.txt   "" -> ''   a:b -> 'a:b'   it's -> "it's"
+//   "a\nb" -> 'a'$'\n''b'   "\t" -> ''$'\t'
 void putQuoted(const char* name)
 {
-    if (*name == '\0') {
-        std::fputs("''", stderr);
-        return;
-    }
-    if (!needsQuotes(name)) {
+    const std::size_t size = std::strlen(name);
+    const Scan found = scan(name, size);
+    if (!found.needsQuotes) {
         std::fputs(name, stderr);
         return;
     }
-    bool quoted = false;  // inside '...'
-    for (const char* at = name; *at != '\0'; ++at) {
-        const auto byte = static_cast<unsigned char>(*at);
-        const bool plain = byte != '\'' && !isControl(byte);
-        if (plain != quoted) {
-            std::fputc('\'', stderr);
-            quoted = plain;
-        }
-        if (plain) {
-            std::fputc(byte, stderr);
+    if (found.hasQuote && found.fitsDoubleQuotes) {
+        std::fprintf(stderr, "\"%s\"", name);
+        return;
+    }
+    std::fputc('\'', stderr);
+    bool escaping = false;  // inside $'...'
+    for (std::size_t i = 0; i < size;) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        const Character character = characterAt(name + i, size - i);
+        if (!character.printable) {
+            if (!escaping) {
+                std::fputs("'$'", stderr);
+                escaping = true;
+            }
+            const char letter = escapeLetter(byte);
+            if (letter != '\0') {
+                std::fprintf(stderr, "\\%c", letter);
+            }
+            for (std::size_t j = 0; letter == '\0' && j < character.size; ++j) {
+                std::fprintf(stderr, "\\%03o", static_cast<unsigned char>(name[i + j]));
+            }
         } else if (byte == '\'') {
-            std::fputs("\\'", stderr);
+            std::fputs("'\\''", stderr);
+            escaping = false;
         } else {
-            putEscaped(byte);
+            if (escaping) {
+                std::fputs("''", stderr);
+                escaping = false;
+            }
+            std::fwrite(name + i, 1, character.size, stderr);
         }
+        i += character.size;
     }
-    if (quoted) {
-        std::fputc('\'', stderr);
-    }
+    std::fputc('\'', stderr);
 }
 
 }  // namespace
