@@ -4,7 +4,9 @@ generated text, through every split a reader can see: builds that read 1 and
 7 bytes at a time, and a pipe fed in odd pieces. Then its errors, options,
 closed pipes and peak memory.
 
-Arguments: [EMULATOR...] PROGRAM PROGRAM_READING_1 PROGRAM_READING_7"""
+Arguments: [EMULATOR...] PROGRAM PROGRAM_READING_1 PROGRAM_READING_7 WRITE_NOTHING
+(a library for LD_PRELOAD whose write(2) to standard output writes nothing,
+or "-" where there is none)"""
 
 import errno
 import hashlib
@@ -19,8 +21,9 @@ import threading
 import time
 import unittest
 
-*EMULATOR, PROGRAM, READING_1, READING_7 = sys.argv[1:]
-PROGRAM, READING_1, READING_7 = (os.path.abspath(p) for p in (PROGRAM, READING_1, READING_7))
+*EMULATOR, PROGRAM, READING_1, READING_7, WRITE_NOTHING = sys.argv[1:]
+PROGRAM, READING_1, READING_7, WRITE_NOTHING = (
+    os.path.abspath(p) for p in (PROGRAM, READING_1, READING_7, WRITE_NOTHING))
 del sys.argv[1:]
 WINDOWS = bool(EMULATOR)  # the .exe under Wine: no signals, /dev or permissions
 # Under Wine every start takes long: 7 bytes a read stands for the tiny reads.
@@ -96,10 +99,10 @@ if WINDOWS:  # each start of Wine takes a second: one input holds all cases
     LONG_CASES = [("all long cases", b"\n".join(text for _, text in LONG_CASES))]
 
 
-def run(program, args=(), **kwargs):
+def run(program, args=(), timeout=120, **kwargs):
     kwargs.setdefault("stdout", subprocess.PIPE)
     kwargs.setdefault("stderr", subprocess.PIPE)
-    return subprocess.run(EMULATOR + [program] + list(args), timeout=120, **kwargs)
+    return subprocess.run(EMULATOR + [program] + list(args), timeout=timeout, **kwargs)
 
 
 def mode_args(whole):
@@ -144,6 +147,50 @@ class AgainstTheModel(unittest.TestCase):
                 self.assertEqual(child.wait(timeout=120), 0)
                 out.seek(0)
                 self.assertEqual(out.read(), model(text, whole))
+
+
+class FixedPoint(unittest.TestCase):
+    """A second run with the same options changes nothing, but for a CR
+    followed by separators and then an LF per line, which the help names."""
+
+    MODES = [[], ["--whole"]]
+
+    @staticmethod
+    def has_exception(data, args):
+        return "--whole" not in args and re.search(rb"\r +\n", data) is not None
+
+    def check(self, data, args):
+        once = run(PROGRAM, args, input=data)
+        twice = run(PROGRAM, args, input=once.stdout)
+        self.assertEqual((once.returncode, twice.returncode), (0, 0))
+        self.assertEqual(twice.stdout, once.stdout)
+
+    def test_the_filters_own_cases(self):
+        for name, data in CASES + LONG_CASES:
+            for args in self.MODES:
+                if not self.has_exception(data, args):
+                    with self.subTest(case=name, args=args):
+                        self.check(data, args)
+
+    def test_random_inputs_of_separators_line_ends_and_a_letter(self):
+        rng = random.Random(6)
+        inputs = [bytes(rng.choice(b" \t\r\na") for _ in range(rng.randrange(12)))
+                  for _ in range(300)]
+        for args in self.MODES:
+            kept = [data for data in inputs if not self.has_exception(data, args)]
+            self.assertGreater(len(kept), len(inputs) // 2)
+            if WINDOWS:  # one start per run: all as one input, joined by a word
+                kept = [b"a".join(kept)]
+            for data in kept:
+                with self.subTest(data=data, args=args):
+                    self.check(data, args)
+
+    def test_the_exception(self):
+        for data, once in ((b"a \r \n", b"a \r\n"), (b"a \r  \r \nb", b"a \r \r\nb")):
+            with self.subTest(data=data):
+                first = run(PROGRAM, [], input=data).stdout
+                self.assertEqual(first, once)
+                self.assertNotEqual(run(PROGRAM, [], input=first).stdout, first)
 
 
 class SeveralInputs(unittest.TestCase):
@@ -235,18 +282,33 @@ def text(output):
     return output.replace(b"\r\n", b"\n") if WINDOWS else output
 
 
+HINT = b"Try 'collapse-spaces --help' for more information.\n"
+
+
 class Options(unittest.TestCase):
     def test_help(self):
-        for option in ("--help", "-h", "--he", "-wh"):
+        for option in ("--help", "-h", "--he", "-wh", "--help --bogus", "-h -x"):
             with self.subTest(option=option):
-                done = run(PROGRAM, [option])
+                done = run(PROGRAM, option.split())
                 self.assertTrue(text(done.stdout).startswith(
                     b"Usage: collapse-spaces [OPTION]... [FILE]...\n"))
-                for listed in (b"-w, --whole", b"-i, --in-place", b"-h, --help", b"--version",
-                               b"symbolic link", b"hard links", b"Exit status:"):
+                for listed in (b"-w, --whole", b"-i[SUFFIX], --in-place[=SUFFIX]",
+                               b"--follow-symlinks", b"-h, --help", b"--version",
+                               b"-iw keeps", b"symbolic link", b"hard links",
+                               b'"a \\r \\n" gives "a \\r\\n"', b"Exit status:"):
                     self.assertIn(listed, done.stdout)
                 self.assertEqual(done.stderr, b"")
                 self.assertEqual(done.returncode, 0)
+
+    def test_man_page_has_every_option(self):
+        page = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
+                            "packaging", "collapse-spaces.1")
+        with open(page, "rb") as f:
+            roff = f.read().replace(b"\\-", b"-").replace(b"\\fB", b"").replace(b"\\fR", b"")
+        for listed in (b"-w", b"--whole", b"-i", b"--in-place", b"--follow-symlinks",
+                       b"-h", b"--help", b"--version", b".SH EXAMPLES", b".SH \"SEE ALSO\"",
+                       b"tr (1)", b"sed (1)"):
+            self.assertIn(listed, roff.replace(b".BR ", b"").replace(b" ,", b","))
 
     def test_option_spellings(self):
         source = b" a  b \n c "
@@ -259,6 +321,7 @@ class Options(unittest.TestCase):
                 ([], b"a b\nc"),
                 (["-"], b"a b\nc"),
                 (["-", "-w"], b"a b \n c"),
+                (["-", "--", "-"], b"a b\nc"),
         ):
             with self.subTest(args=args):
                 done = run(PROGRAM, args, input=source)
@@ -267,38 +330,54 @@ class Options(unittest.TestCase):
         done = run(PROGRAM, ["--vers"])
         self.assertRegex(text(done.stdout), rb"^collapse-spaces \d+\.\d+\.\d+\n\Z")
 
+    def test_in_place_takes_the_rest_of_its_argument(self):
+        """As in sed: -iw is -i with the suffix w, not -i -w; -wi is both."""
+        with tempfile.TemporaryDirectory() as folder:
+            for args, expected in ((["-iw"], b"a b\nc"), (["-wi"], b"a b \n c"),
+                                   (["-i", "-w"], b"a b \n c"), (["f", "-w", "-i"], b"a b \n c"),
+                                   (["--in-place=", "--whole"], b"a b \n c"),
+                                   (["--in-place=.w"], b"a b\nc"), (["--in"], b"a b\nc")):
+                with self.subTest(args=args):
+                    with open(os.path.join(folder, "f"), "wb") as f:
+                        f.write(b" a  b \n c ")
+                    done = run(PROGRAM, args + ([] if "f" in args else ["f"]), cwd=folder)
+                    self.assertEqual((done.stderr, done.returncode), (b"", 0))
+                    with open(os.path.join(folder, "f"), "rb") as f:
+                        self.assertEqual(f.read(), expected)
+
     def test_bad_options(self):
-        for option, message in (
-                ("--wholes", b"unknown option '--wholes'"),
-                ("-x", b"unknown option '-x'"),
-                ("-wx", b"unknown option '-x'"),
-                ("--", None),
-                ("--help=x", b"option '--help=x' takes no argument"),
-                ("--whole=1", b"option '--whole=1' takes no argument"),
-                ("---", b"unknown option '---'"),
+        """getopt's words on every platform, then the hint, and status 2; the
+        first of --help, --version and a bad option decides."""
+        every = b" '--whole' '--in-place' '--follow-symlinks' '--help' '--version'"
+        for args, message in (
+                (["-x"], b"invalid option -- 'x'"),
+                (["-wx"], b"invalid option -- 'x'"),
+                (["-x", "--help"], b"invalid option -- 'x'"),
+                (["f", "-x"], b"invalid option -- 'x'"),
+                (["--bogus"], b"unrecognized option '--bogus'"),
+                (["--wholes"], b"unrecognized option '--wholes'"),
+                (["--bogus=1"], b"unrecognized option '--bogus=1'"),
+                (["---"], b"unrecognized option '---'"),
+                (["--whole=1"], b"option '--whole' doesn't allow an argument"),
+                (["--wh=1"], b"option '--whole' doesn't allow an argument"),
+                (["--help="], b"option '--help' doesn't allow an argument"),
+                (["--vers=x"], b"option '--version' doesn't allow an argument"),
+                (["--follow=x"], b"option '--follow-symlinks' doesn't allow an argument"),
+                (["--=x"], b"option '--=x' is ambiguous; possibilities:" + every),
+                (["--bogus", "-x"], b"unrecognized option '--bogus'"),
         ):
-            if message is None:
-                continue
-            with self.subTest(option=option):
-                done = run(PROGRAM, [option], input=b"")
+            with self.subTest(args=args):
+                done = run(PROGRAM, args, input=b"")
                 self.assertEqual(done.stdout, b"")
-                self.assertEqual(text(done.stderr), b"collapse-spaces: " + message +
-                                 b"\nUsage: collapse-spaces [OPTION]... [FILE]...  "
-                                 b"(--help for more)\n")
+                self.assertEqual(text(done.stderr), b"collapse-spaces: " + message + b"\n" + HINT)
                 self.assertEqual(done.returncode, 2)
 
     def test_version(self):
-        done = run(PROGRAM, ["--version"])
-        self.assertRegex(text(done.stdout), rb"^collapse-spaces \d+\.\d+\.\d+\n\Z")
-        self.assertEqual(done.returncode, 0)
-
-    def test_unknown_option(self):
-        for option in ("--wholes", "-x", "--help=x", "-wx"):
-            with self.subTest(option=option):
-                done = run(PROGRAM, [option], input=b"")
-                self.assertEqual(done.stdout, b"")
-                self.assertIn(b"Usage: collapse-spaces", done.stderr)
-                self.assertEqual(done.returncode, 2)
+        for args in (["--version"], ["--version", "-x"], ["-w", "--version", "--help"]):
+            with self.subTest(args=args):
+                done = run(PROGRAM, args)
+                self.assertRegex(text(done.stdout), rb"^collapse-spaces \d+\.\d+\.\d+\n\Z")
+                self.assertEqual(done.returncode, 0)
 
 
 @unittest.skipIf(WINDOWS, "POSIX devices and signals")
@@ -339,6 +418,49 @@ class Output(unittest.TestCase):
                          os.strerror(errno.ENOSPC).encode() + b"\n")
         self.assertEqual(done.returncode, 1)
 
+    def closed(self, fd, args, **kwargs):
+        return run(PROGRAM, args, preexec_fn=lambda: os.close(fd), **kwargs)
+
+    def test_closed_standard_descriptors(self):
+        """Each is taken by /dev/null before any file is opened: no file
+        gets one, and output to a closed standard output fails."""
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "f"), "wb") as f:
+                f.write(b" a  b ")
+            for fd in (0, 1, 2):
+                with self.subTest(fd=fd):
+                    done = self.closed(fd, [f"/proc/self/fd/{fd}", "f"], cwd=folder,
+                                       stdin=subprocess.DEVNULL)
+                    self.assertEqual(done.returncode, 1 if fd == 1 else 0)
+                    if fd != 1:
+                        self.assertEqual((done.stdout, done.stderr), (b"a b", b""))
+            for args in (["f"], ["--help"], ["f", "-"]):
+                with self.subTest(closed="stdout", args=args):
+                    done = self.closed(1, args, cwd=folder, stdin=subprocess.DEVNULL)
+                    self.assertEqual(done.stderr, b"collapse-spaces: write error: " +
+                                     os.strerror(errno.EBADF).encode() + b"\n")
+                    self.assertEqual(done.returncode, 1)
+            done = self.closed(1, [os.devnull])  # nothing to write: no error, as with tr
+            self.assertEqual((done.stderr, done.returncode), (b"", 0))
+            done = self.closed(0, ["f", "-", "f"], cwd=folder)
+            self.assertEqual((done.stdout, done.stderr, done.returncode), (b"a b a b", b"", 0))
+            done = self.closed(2, ["-i", "f", "missing"], cwd=folder)
+            self.assertEqual(done.returncode, 1)
+            self.assertEqual(sorted(os.listdir(folder)), ["f"])
+            with open(os.path.join(folder, "f"), "rb") as f:
+                self.assertEqual(f.read(), b"a b")
+
+    def test_write_that_writes_nothing(self):
+        """A write(2) that returns 0 for standard output is an error, as in
+        coreutils (ENOSPC), not a loop. (The C library's own output, --help,
+        takes calls that the shim cannot reach.)"""
+        env = dict(os.environ, LD_PRELOAD=WRITE_NOTHING,
+                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
+        done = run(PROGRAM, input=b" a  b \n", env=env, timeout=20)
+        self.assertEqual(done.stderr, b"collapse-spaces: write error: " +
+                         os.strerror(errno.ENOSPC).encode() + b"\n")
+        self.assertEqual(done.returncode, 1)
+
     def test_closed_pipe_ends_it_at_once_and_quietly(self):
         # The input never ends: only the closed pipe can stop the program.
         for sigpipe, status in ((signal.SIG_DFL, -signal.SIGPIPE), (signal.SIG_IGN, 1)):
@@ -359,28 +481,64 @@ class Output(unittest.TestCase):
 
 
 class QuotedNames(unittest.TestCase):
-    def test_names_that_need_quotes(self):
-        cases = [
-            ("plain-name_1.txt", b"plain-name_1.txt"),
-            ("", b"''"),
-            ("a b", b"'a b'"),
-            ("it's", b"'it'\\''s'"),
-            ("*?", b"'*?'"),
-        ]
-        if not WINDOWS:  # no control bytes in Windows names
-            cases += [
-                ("x\ny", b"'x'$'\\n''y'"),
-                ("\tab", b"$'\\t''ab'"),
-                ("\x01", b"$'\\001'"),
-                ("caf\u00e9 \x7f", "'caf\u00e9 '".encode() + b"$'\\177'"),
-            ]
+    """As coreutils quotes a name in a message (cat, rm): a character that
+    does not print in the locale's encoding, or a byte that is not one, as
+    an escape; so no control byte reaches the terminal."""
+
+    def check(self, cases, locale):
         with tempfile.TemporaryDirectory() as folder:
             for name, quoted in cases:
-                with self.subTest(name=name):
-                    done = run(PROGRAM, ["--", name], cwd=folder)
+                with self.subTest(name=name, locale=locale):
+                    done = run(PROGRAM, ["--", name], cwd=folder,
+                               env=dict(os.environ, LC_ALL=locale))
                     self.assertRegex(text(done.stderr), rb"^collapse-spaces: " +
                                      re.escape(quoted) + rb": [^\n]+\n\Z")
                     self.assertEqual(done.returncode, 1)
+
+    def test_names_that_need_quotes(self):
+        self.check([
+            ("plain-name_1.txt", b"plain-name_1.txt"),
+            ("a@b,c+d%e]{f}", b"a@b,c+d%e]{f}"),
+            ("a#b~", b"a#b~"),
+            ("", b"''"),
+            ("a b", b"'a b'"),
+            ("a:b", b"'a:b'"),
+            ("a=b", b"'a=b'"),
+            ("#a", b"'#a'"),
+            ("~a", b"'~a'"),
+            ("{", b"'{'"),
+            ("*?", b"'*?'"),
+            ("a$b", b"'a$b'"),
+            ("it's", b"\"it's\""),
+            ("it's x", b"\"it's x\""),
+            ("it's?", b"'it'\\''s?'"),
+            ("a\"b'c", b"'a\"b'\\''c'"),
+        ], "C")
+
+    @unittest.skipIf(WINDOWS, "no control bytes in Windows names")
+    def test_hostile_names_in_the_c_and_utf8_locales(self):
+        # name, as quoted in the C locale, in C.UTF-8 where that differs
+        cases = [
+            (b"x\ny", b"'x'$'\\n''y'", None),
+            (b"\tab", b"''$'\\t''ab'", None),
+            (b"\x01", b"''$'\\001'", None),
+            (b"\x1b[31m", b"''$'\\033''[31m'", None),
+            (b"a\x7fb", b"'a'$'\\177''b'", None),
+            (b"\xc2\x9b", b"''$'\\302\\233'", None),  # CSI, a C1 control
+            (b"a\xc2\x85b", b"'a'$'\\302\\205''b'", None),
+            (b"\x9b", b"''$'\\233'", None),  # a C1 control's byte alone
+            (b"a\x80b", b"'a'$'\\200''b'", None),
+            (b"\xff", b"''$'\\377'", None),
+            (b"\xc3", b"''$'\\303'", None),  # cut short
+            (b"\xed\xa0\x80", b"''$'\\355\\240\\200'", None),  # a surrogate
+            (b"caf\xc3\xa9", b"'caf'$'\\303\\251'", b"caf\xc3\xa9"),
+            (b"caf\xc3\xa9 x", b"'caf'$'\\303\\251'' x'", b"'caf\xc3\xa9 x'"),
+            (b"\xe2\x82\xac'", b"''$'\\342\\202\\254'\\'''", b"\"\xe2\x82\xac'\""),
+            (b"it's\n", b"'it'\\''s'$'\\n'", None),
+        ]
+        self.check([(os.fsdecode(name), c) for name, c, _ in cases], "C")
+        self.check([(os.fsdecode(name), c if u is None else u) for name, c, u in cases],
+                   "C.UTF-8")
 
 
 class InPlace(unittest.TestCase):
