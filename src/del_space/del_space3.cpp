@@ -46,8 +46,13 @@ HWY_NOINLINE std::size_t longBuffer(std::uint8_t* s, std::size_t size, bool afte
     return wholeRule(text, s, {text.start(0, afterSpace), 0});
 }
 
-std::size_t CollapseWhole(char* data, std::size_t size, bool afterSpace)
+std::size_t CollapseWhole(char* data, std::size_t size, bool afterSpace, int separators)
 {
+    if (separators != DELSPACE_SPACES) {
+        return bySeparators(separators, [&](auto sep) {
+            return collapseBytes<decltype(sep)>(data, size, afterSpace);
+        });
+    }
     auto* s = reinterpret_cast<std::uint8_t*>(data);
     std::size_t length = 0;
     if (afterSpace && !exactLoads() && shortBuffer(s, size, length)) {
@@ -82,6 +87,9 @@ void DelSpace3(char* str)
 // held; whether a line's words have begun is the rule's leading.
 void CollapseLines(char* data, std::size_t n, Cursor* at, delSpaceStream* state)
 {
+    if ((state->flags & DELSPACE_BLANKS) != 0) {
+        return;
+    }
     std::uint64_t leading = state->atStart;
     *at = lineRule(reinterpret_cast<std::uint8_t*>(data), n, *at, leading);
     state->atStart = static_cast<unsigned char>(leading);
@@ -94,9 +102,10 @@ void DelSpace3(char* str)
     stringBytes(str);
 }
 
-std::size_t CollapseWhole(char* data, std::size_t size, bool afterSpace)
+std::size_t CollapseWhole(char* data, std::size_t size, bool afterSpace, int separators)
 {
-    return collapseBytes(data, size, afterSpace);
+    return bySeparators(
+        separators, [&](auto sep) { return collapseBytes<decltype(sep)>(data, size, afterSpace); });
 }
 
 // No units: the stream's byte loop does all of it.
@@ -155,9 +164,9 @@ std::int64_t builtTargetBits()
     return cpuTargets() & HWY_TARGETS;
 }
 
-std::size_t collapseWhole(char* data, std::size_t size, bool afterSpace)
+std::size_t collapseWhole(char* data, std::size_t size, bool afterSpace, int separators)
 {
-    return DELSPACE_DISPATCH(CollapseWhole)(data, size, afterSpace);
+    return DELSPACE_DISPATCH(CollapseWhole)(data, size, afterSpace, separators);
 }
 
 void collapseLines(char* data, std::size_t n, Cursor* at, delSpaceStream* state)
