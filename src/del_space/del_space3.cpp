@@ -30,30 +30,36 @@ namespace HWY_NAMESPACE {
 
 #if DELSPACE_VECTOR_TARGET
 
-// size less the run of spaces that data[0, size) ends with, a unit at a time.
+// size less the run of separators that data[0, size) ends with, a unit at
+// a time.
+template <class Sep>
 HWY_INLINE std::size_t withoutTrailingRun(const std::uint8_t* s, std::size_t size)
 {
-    while (size >= unit && unitBits(s + size - unit, ' ') == allBits) {
+    while (size >= unit && separatorBits<Sep>(s + size - unit) == allBits) {
         size -= unit;
     }
-    return trimmedSize(reinterpret_cast<const char*>(s), size);
+    return trimmedSize<Sep>(reinterpret_cast<const char*>(s), size);
 }
 
 // Out of line, so that short texts need not set up its frame.
+template <class Sep = Spaces>
 HWY_NOINLINE std::size_t longBuffer(std::uint8_t* s, std::size_t size, bool afterSpace)
 {
-    Sized text(s, withoutTrailingRun(s, size), exactLoads());
+    Sized<Sep> text(s, withoutTrailingRun<Sep>(s, size), exactLoads());
     return wholeRule(text, s, {text.start(0, afterSpace), 0});
 }
 
+// A wider class takes the units' loop at every size: the short forms serve
+// the space alone.
 std::size_t CollapseWhole(char* data, std::size_t size, bool afterSpace, int separators)
 {
-    if (separators != DELSPACE_SPACES) {
-        return bySeparators(separators, [&](auto sep) {
-            return collapseBytes<decltype(sep)>(data, size, afterSpace);
-        });
-    }
     auto* s = reinterpret_cast<std::uint8_t*>(data);
+    if (separators == DELSPACE_BLANKS) {
+        return size == 0 ? 0 : longBuffer<Blanks>(s, size, afterSpace);
+    }
+    if (separators == DELSPACE_WHITESPACE) {
+        return size == 0 ? 0 : longBuffer<Whitespace>(s, size, afterSpace);
+    }
     std::size_t length = 0;
     if (afterSpace && !exactLoads() && shortBuffer(s, size, length)) {
         return length;
@@ -87,11 +93,10 @@ void DelSpace3(char* str)
 // held; whether a line's words have begun is the rule's leading.
 void CollapseLines(char* data, std::size_t n, Cursor* at, delSpaceStream* state)
 {
-    if ((state->flags & DELSPACE_BLANKS) != 0) {
-        return;
-    }
     std::uint64_t leading = state->atStart;
-    *at = lineRule(reinterpret_cast<std::uint8_t*>(data), n, *at, leading);
+    auto* s = reinterpret_cast<std::uint8_t*>(data);
+    *at = (state->flags & DELSPACE_BLANKS) != 0 ? lineRule<Blanks>(s, n, *at, leading)
+                                                : lineRule(s, n, *at, leading);
     state->atStart = static_cast<unsigned char>(leading);
 }
 
