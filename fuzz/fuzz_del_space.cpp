@@ -5,7 +5,8 @@
 //  - even: the bytes are the text itself;
 //  - odd: the bytes come in pairs (b0, b1), each a stretch of the text. b0 % 8
 //    is its kind: 0 varied word bytes (any but the space); 1 letters, so that
-//    clean lines, where nothing goes, last long; 2, 3 spaces; 4 CR; 5 LF; 6 NUL;
+//    clean lines, where nothing goes, last long; 2, 3 spaces (3 tabs when a
+//    class is drawn); 4 CR; 5 LF; 6 NUL;
 //    7 no bytes but a point where the stream is split. Its length is b1 when
 //    b0 / 8 < 16, else (b0 / 8 - 16) * 256 + b1, up to 4095; so a few bytes
 //    make the long uniform stretches that random bytes almost never hold.
@@ -15,7 +16,9 @@
 // string routines get a raw text up to its first NUL, with the bytes after it
 // as the guard bytes behind the terminator, and a structured one without its
 // NUL bytes. The strings and buffers start at an offset within a 64-byte
-// block that the first byte picks too (its bits above the lowest).
+// block that the first byte picks too (its bits above the lowest). The last
+// byte draws a class of separators (its value mod 3: spaces, blanks, all
+// whitespace), which the sized forms then run with too.
 #include "collapse_model.h"
 #include "del_space/del_space.h"
 #include "routine_list.h"
@@ -51,6 +54,7 @@ std::size_t stretchLength(std::uint8_t b0, std::uint8_t b1)
 }
 
 struct Input {
+    int separators = DELSPACE_SPACES;  // the class that the sized forms also run with
     std::string text;
     std::vector<std::size_t> splits;  // ascending offsets into text
     std::string str;                  // for the string routines
@@ -64,6 +68,8 @@ Input decode(const std::uint8_t* data, std::size_t size)
         return in;
     }
     const unsigned mode = data[0];
+    const int classes[] = {DELSPACE_SPACES, DELSPACE_BLANKS, DELSPACE_WHITESPACE};
+    in.separators = classes[data[size - 1] % 3];
     if (mode % 2 == 0) {
         in.text.assign(reinterpret_cast<const char*>(data + 1), size - 1);
         // Split before the bytes that the mode and the byte pick: about one
@@ -82,7 +88,8 @@ Input decode(const std::uint8_t* data, std::size_t size)
         const unsigned kind = data[k] % 8;
         const std::size_t length =
             std::min(stretchLength(data[k], data[k + 1]), maxText - in.text.size());
-        constexpr char kinds[] = {'w', 'a', ' ', ' ', '\r', '\n', '\0'};
+        // With a wider class, one kind of run is tabs.
+        const char kinds[] = {'w', 'a', ' ', in.separators != 0 ? '\t' : ' ', '\r', '\n', '\0'};
         if (kind == 7) {
             in.splits.push_back(in.text.size());
         } else if (kinds[kind] == 'a') {
@@ -162,14 +169,18 @@ void checkString(const char* name, delSpaceFn delSpace, const std::string& input
 // delSpaceBuffer on all of the text at offset in its block: only
 // data[0, result) may change.
 void checkBuffer(const char* name, const std::string& text, const std::string& expected,
-                 std::size_t offset)
+                 std::size_t offset, int separators = DELSPACE_SPACES)
 {
+    const auto collapse = [separators](char* bytes, std::size_t n) {
+        return separators == DELSPACE_SPACES ? delSpaceBuffer(bytes, n)
+                                             : delSpaceBufferWith(bytes, n, separators);
+    };
     const std::size_t size = text.size();
     std::vector<unsigned char> original(text.begin(), text.end());
     original.resize(size + guardBytes, sentinel);
     std::vector<unsigned char> buffer;
     char* data = reinterpret_cast<char*>(placed(buffer, original.data(), original.size(), offset));
-    const std::size_t length = delSpaceBuffer(data, size);
+    const std::size_t length = collapse(data, size);
     if (length > size || std::string(data, length) != expected) {
         fail(name, "delSpaceBuffer differs from the model");
     }
@@ -179,7 +190,7 @@ void checkBuffer(const char* name, const std::string& text, const std::string& e
     }
     const std::unique_ptr<char[]> exact(new char[size]);
     std::copy(text.begin(), text.end(), exact.get());
-    const std::size_t exactLength = delSpaceBuffer(exact.get(), size);
+    const std::size_t exactLength = collapse(exact.get(), size);
     if (std::string(exact.get(), exactLength) != expected) {
         fail(name, "delSpaceBuffer differs from the model on an exact-size buffer");
     }
@@ -203,7 +214,9 @@ template <class Piece> void forEachPiece(const Input& in, Piece piece)
 void checkStream(const char* name, const Input& in, int mode, const std::string& expected)
 {
     delSpaceStream state;
-    delSpaceStreamInit(&state, mode);
+    if (delSpaceStreamInitWith(&state, mode) != 0) {
+        fail(name, "a stream's flags refused");
+    }
     std::string output;
     forEachPiece(in, [&](const char* piece, std::size_t n) {
         const std::unique_ptr<char[]> block(new char[DELSPACE_STREAM_HOLD + n]);
@@ -230,8 +243,8 @@ void checkStream(const char* name, const Input& in, int mode, const std::string&
     }
     output.append(end, held);
     if (output != expected) {
-        fail(name, mode == DELSPACE_PER_LINE ? "stream per line differs from the model"
-                                             : "whole stream differs from the model");
+        fail(name, (mode & DELSPACE_PER_LINE) != 0 ? "stream per line differs from the model"
+                                                   : "whole stream differs from the model");
     }
 }
 
@@ -240,7 +253,9 @@ void checkStream(const char* name, const Input& in, int mode, const std::string&
 void checkStreamTo(const char* name, const Input& in, int mode, const std::string& expected)
 {
     delSpaceStream state;
-    delSpaceStreamInit(&state, mode);
+    if (delSpaceStreamInitWith(&state, mode) != 0) {
+        fail(name, "a stream's flags refused");
+    }
     std::string output;
     forEachPiece(in, [&](const char* piece, std::size_t n) {
         const std::unique_ptr<char[]> block(new char[n + DELSPACE_STREAM_HOLD]);
@@ -370,6 +385,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string whole = collapseModel(text);
     const std::string lines = collapseLinesModel(text);
+    // The drawn class, whole, and per line where it has that mode.
+    const int separators = in.separators;
+    const char* const bytes = separatorBytes(separators);
+    const std::string classWhole = collapseModel(text, bytes);
+    const std::string classLines = collapseLinesModel(text, bytes);
+    const auto checkClass = [&](const char* name) {
+        if (separators == DELSPACE_SPACES) {
+            return;
+        }
+        checkBuffer(name, text, classWhole, offset, separators);
+        checkStream(name, in, separators, classWhole);
+        checkStreamTo(name, in, separators, classWhole);
+        if (separators == DELSPACE_BLANKS) {
+            checkStream(name, in, DELSPACE_PER_LINE | separators, classLines);
+            checkStreamTo(name, in, DELSPACE_PER_LINE | separators, classLines);
+        }
+    };
     for (const Routine& routine : allRoutines) {
         checkString(routine.name, routine.delSpace, input, expected, original, offset);
     }
@@ -385,6 +417,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkStream(name, in, DELSPACE_PER_LINE, lines);
         checkStreamTo(name, in, DELSPACE_WHOLE, whole);
         checkStreamTo(name, in, DELSPACE_PER_LINE, lines);
+        checkClass(name);
     }
     delspace::useTargetsForTest(0);
 #else
@@ -393,6 +426,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkStream("stream", in, DELSPACE_PER_LINE, lines);
     checkStreamTo("stream", in, DELSPACE_WHOLE, whole);
     checkStreamTo("stream", in, DELSPACE_PER_LINE, lines);
+    checkClass("classes");
 #endif
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <hwy/targets.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -86,6 +87,17 @@ TEST_P(DelSpace3Targets, StreamPerLineSplitAnywhereEqualsTheWhole)
 {
     expectContract(delSpace3);
     expectStreamContract(1);
+}
+
+// Each class of separators, whole and per line where it has that mode.
+TEST_P(DelSpace3Targets, EveryClassKeepsItsContract)
+{
+    for (const int flags : std::initializer_list<int>{DELSPACE_BLANKS, DELSPACE_WHITESPACE,
+                                                      DELSPACE_PER_LINE | DELSPACE_BLANKS,
+                                                      DELSPACE_WHOLE, DELSPACE_PER_LINE}) {
+        SCOPED_TRACE("flags " + std::to_string(flags));
+        expectClassContract(flags);
+    }
 }
 
 // Every length across several vectors, at several densities of spaces, so

@@ -53,25 +53,25 @@ std::vector<std::size_t> randomPieces(std::size_t size, std::mt19937& rng)
 // The input in one piece and in two random splits, one of them in exact
 // blocks; with everySplit, split in two at every point too, and short ones in
 // three at every pair of points.
-void expectStreamSplits(const std::string& input, int perLine, bool everySplit, std::mt19937& rng)
+void expectStreamSplits(const std::string& input, int flags, bool everySplit, std::mt19937& rng)
 {
-    const std::string expected = perLine != 0 ? collapseLinesModel(input) : collapseModel(input);
+    const std::string expected = collapseStreamModel(input, flags);
     const std::size_t n = input.size();
-    expectStreamCollapses(input, expected, {n}, perLine, false);
-    expectStreamCollapses(input, expected, randomPieces(n, rng), perLine, false);
-    expectStreamCollapses(input, expected, randomPieces(n, rng), perLine, true);
+    expectStreamCollapses(input, expected, {n}, flags, false);
+    expectStreamCollapses(input, expected, randomPieces(n, rng), flags, false);
+    expectStreamCollapses(input, expected, randomPieces(n, rng), flags, true);
     for (const StreamOutput where :
          {StreamOutput::ownBuffer, StreamOutput::inPlace, StreamOutput::behindHold}) {
-        expectStreamToCollapses(input, expected, randomPieces(n, rng), perLine, where);
+        expectStreamToCollapses(input, expected, randomPieces(n, rng), flags, where);
     }
     if (!everySplit) {
         return;
     }
     for (std::size_t a = 0; a <= n; ++a) {
-        expectStreamCollapses(input, expected, {a, n - a}, perLine, a % 2 == 0);
+        expectStreamCollapses(input, expected, {a, n - a}, flags, a % 2 == 0);
         if (n <= 12) {
             for (std::size_t b = a; b <= n; ++b) {
-                expectStreamCollapses(input, expected, {a, b - a, n - b}, perLine, b % 2 == 0);
+                expectStreamCollapses(input, expected, {a, b - a, n - b}, flags, b % 2 == 0);
             }
         }
     }
@@ -101,6 +101,35 @@ std::vector<std::string> longLineTexts()
     return texts;
 }
 
+// Separators of every class, and bytes that only some classes take as
+// separators (or that share a low nibble with one), on and beside unit edges;
+// then random texts over those bytes.
+std::vector<std::string> classTexts()
+{
+    const std::string arounds[] = {"\t\t",  " \t",    "\t ",     "\t",       "\n\v",  "\f\r\n",
+                                   "\r \t", "\t\r\n", " \t\r\n", "\x89\x8a", "\0\t"s, "\t\n\t"};
+    std::vector<std::string> texts;
+    for (const std::size_t edge : {1, 31, 32, 63, 64, 65, 127, 128, 129, 255, 256, 257}) {
+        for (const std::string& around : arounds) {
+            std::string text(300, 'w');
+            text.replace(edge - 1, around.size(), around);
+            texts.push_back(text);
+        }
+    }
+    std::mt19937 rng(11);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same every run
+    for (const std::string& alphabet :
+         {" \tx"s, "\t\t\nx"s, " \t\r\n\v\fx"s, "\t \r\nx\0"s, " \t\x89\x8a\xa0x"s}) {
+        for (int k = 0; k < 40; ++k) {
+            std::string text(rng() % (k % 4 == 0 ? 1200 : 300), ' ');
+            for (char& c : text) {
+                c = alphabet[rng() % alphabet.size()];
+            }
+            texts.push_back(text);
+        }
+    }
+    return texts;
+}
+
 }  // namespace
 
 std::vector<Case> nulCases()
@@ -120,15 +149,19 @@ std::vector<Case> nulCases()
     return cases;
 }
 
-void expectBufferCollapses(const Case& c)
+void expectBufferCollapses(const Case& c, int separators)
 {
+    const auto collapse = [separators](char* data, std::size_t size) {
+        return separators == DELSPACE_SPACES ? delSpaceBuffer(data, size)
+                                             : delSpaceBufferWith(data, size, separators);
+    };
     const std::size_t size = c.input.size();
     std::vector<char> buffer(1 + size + guardBytes, '#');
     buffer[0] = '!';
     std::copy(c.input.begin(), c.input.end(), buffer.begin() + 1);
     const std::vector<char> original = buffer;
 
-    const std::size_t length = delSpaceBuffer(&buffer[1], size);
+    const std::size_t length = collapse(&buffer[1], size);
 
     ASSERT_LE(length, size);
     EXPECT_EQ(std::string(&buffer[1], length), c.expected);
@@ -139,7 +172,7 @@ void expectBufferCollapses(const Case& c)
 
     const std::unique_ptr<char[]> exact(new char[size]);
     std::copy(c.input.begin(), c.input.end(), exact.get());
-    const std::size_t exactLength = delSpaceBuffer(exact.get(), size);
+    const std::size_t exactLength = collapse(exact.get(), size);
     ASSERT_LE(exactLength, size);
     EXPECT_EQ(std::string(exact.get(), exactLength), c.expected);
 }
@@ -152,18 +185,18 @@ void expectStringCollapses(const Case& c)
 }
 
 void expectStreamCollapses(const std::string& input, const std::string& expected,
-                           const std::vector<std::size_t>& pieces, int perLine, bool exact)
+                           const std::vector<std::size_t>& pieces, int flags, bool exact)
 {
     // Built only for a failure's message.
-    const auto split = [&pieces, perLine] {
-        std::string text = perLine != 0 ? "per line, pieces" : "whole, pieces";
+    const auto split = [&pieces, flags] {
+        std::string text = "flags " + std::to_string(flags) + ", pieces";
         for (const std::size_t n : pieces) {
             text += " " + std::to_string(n);
         }
         return text;
     };
     delSpaceStream state;
-    delSpaceStreamInit(&state, perLine);
+    EXPECT_EQ(delSpaceStreamInitWith(&state, flags), 0);
     std::string output;
     std::size_t at = 0;
     for (const std::size_t n : pieces) {
@@ -215,11 +248,10 @@ void expectStreamCollapses(const std::string& input, const std::string& expected
 }
 
 void expectStreamToCollapses(const std::string& input, const std::string& expected,
-                             const std::vector<std::size_t>& pieces, int perLine,
-                             StreamOutput where)
+                             const std::vector<std::size_t>& pieces, int flags, StreamOutput where)
 {
     delSpaceStream state;
-    delSpaceStreamInit(&state, perLine);
+    EXPECT_EQ(delSpaceStreamInitWith(&state, flags), 0);
     std::string output;
     std::size_t at = 0;
     for (const std::size_t n : pieces) {
@@ -247,8 +279,7 @@ void expectStreamToCollapses(const std::string& input, const std::string& expect
     }
     char end[hold];
     output.append(end, delSpaceStreamEnd(&state, end));
-    EXPECT_EQ(output, expected) << (perLine != 0 ? "per line" : "whole") << ", output "
-                                << static_cast<int>(where);
+    EXPECT_EQ(output, expected) << "flags " << flags << ", output " << static_cast<int>(where);
 }
 
 std::vector<Case> lineExamples()
@@ -294,16 +325,16 @@ void expectBufferContract()
     }
 }
 
-void expectStreamContract(int perLine)
+void expectStreamContract(int flags)
 {
-    std::mt19937 rng(static_cast<unsigned>(perLine) + 5);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+    std::mt19937 rng(static_cast<unsigned>(flags) + 5);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
     std::vector<Case> cases = contractCases();
     for (const std::vector<Case>& more : {nulCases(), lineExamples(), lineCases()}) {
         cases.insert(cases.end(), more.begin(), more.end());
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(shown(c.input));
-        expectStreamSplits(c.input, perLine, c.input.size() <= 64, rng);
+        expectStreamSplits(c.input, flags, c.input.size() <= 64, rng);
         if (testing::Test::HasFailure()) {
             return;
         }
@@ -311,10 +342,10 @@ void expectStreamContract(int perLine)
     // In one piece, and in two, so that the vectors see all but the end.
     for (const std::string& text : longLineTexts()) {
         SCOPED_TRACE(shown(text));
-        const std::string expected = perLine != 0 ? collapseLinesModel(text) : collapseModel(text);
-        expectStreamCollapses(text, expected, {text.size()}, perLine, false);
+        const std::string expected = collapseStreamModel(text, flags);
+        expectStreamCollapses(text, expected, {text.size()}, flags, false);
         expectStreamCollapses(text, expected, {text.size() / 3, text.size() - text.size() / 3},
-                              perLine, true);
+                              flags, true);
         if (testing::Test::HasFailure()) {
             return;
         }
@@ -324,9 +355,32 @@ void expectStreamContract(int perLine)
     bool exact = false;
     for (const Case& c : stretchCases(true)) {
         SCOPED_TRACE(shown(c.input));
-        const std::string expected = perLine != 0 ? collapseLinesModel(c.input) : c.expected;
-        expectStreamCollapses(c.input, expected, randomPieces(c.input.size(), rng), perLine, exact);
+        const std::string expected = flags != 0 ? collapseStreamModel(c.input, flags) : c.expected;
+        expectStreamCollapses(c.input, expected, randomPieces(c.input.size(), rng), flags, exact);
         exact = !exact;
+        if (testing::Test::HasFailure()) {
+            return;
+        }
+    }
+}
+
+void expectClassContract(int flags)
+{
+    const int separators = flags & ~DELSPACE_PER_LINE;
+    const char* const bytes = separatorBytes(separators);
+    std::mt19937 rng(static_cast<unsigned>(flags) + 17);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
+    std::vector<std::string> texts = classTexts();
+    for (const std::vector<Case>& more : {contractCases(), nulCases(), lineExamples()}) {
+        for (const Case& c : more) {
+            texts.push_back(c.input);
+        }
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(shown(text));
+        if ((flags & DELSPACE_PER_LINE) == 0) {
+            expectBufferCollapses({text, collapseModel(text, bytes)}, separators);
+        }
+        expectStreamSplits(text, flags, text.size() <= 16, rng);
         if (testing::Test::HasFailure()) {
             return;
         }

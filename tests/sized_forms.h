@@ -2,6 +2,7 @@
 #define DELSPACE_TESTS_SIZED_FORMS_H
 
 #include "contract.h"
+#include "del_space/del_space.h"
 
 #include <cstddef>
 #include <string>
@@ -13,15 +14,16 @@ std::vector<Case> nulCases();
 // Lines with their per-line results, written by hand.
 std::vector<Case> lineExamples();
 
-// delSpaceBuffer on c.input as size bytes with no terminator: checks the
-// result and that nothing behind it, in the buffer or past it, was written;
-// then once more on a heap block of exactly that size.
-void expectBufferCollapses(const Case& c);
+// delSpaceBuffer (delSpaceBufferWith for another class of separators) on
+// c.input as size bytes with no terminator: checks the result and that
+// nothing behind it, in the buffer or past it, was written; then once more on
+// a heap block of exactly that size.
+void expectBufferCollapses(const Case& c, int separators = DELSPACE_SPACES);
 
 // delSpaceString on c.input, NUL bytes included.
 void expectStringCollapses(const Case& c);
 
-// Feeds input to a stream (perLine as for delSpaceStreamInit) in pieces of
+// Feeds input to a stream (flags as for delSpaceStreamInitWith) in pieces of
 // the given lengths, each in a block of its own with the headroom in front,
 // and checks the joined output against expected, and that each piece's
 // output lies within its headroom and its bytes and nothing else is written,
@@ -29,7 +31,7 @@ void expectStringCollapses(const Case& c);
 // just the headroom and the piece (for the sanitizers) instead of being
 // fenced by guard bytes, and has no headroom while nothing is held.
 void expectStreamCollapses(const std::string& input, const std::string& expected,
-                           const std::vector<std::size_t>& pieces, int perLine, bool exact);
+                           const std::vector<std::size_t>& pieces, int flags, bool exact);
 
 // Where delSpaceStreamChunkTo writes: a buffer apart from the piece, the
 // piece's own buffer of size + DELSPACE_STREAM_HOLD bytes from its start, or
@@ -39,12 +41,16 @@ enum class StreamOutput { ownBuffer, inPlace, behindHold };
 // expectStreamCollapses for delSpaceStreamChunkTo: every piece and every
 // output in a heap block of exactly its size.
 void expectStreamToCollapses(const std::string& input, const std::string& expected,
-                             const std::vector<std::size_t>& pieces, int perLine,
-                             StreamOutput where);
+                             const std::vector<std::size_t>& pieces, int flags, StreamOutput where);
 
 // Every sized form on every table: the contract, the stretch cases, the NUL
 // cases and, for the stream, the line cases in both modes, split in many ways.
 void expectBufferContract();
-void expectStreamContract(int perLine);
+void expectStreamContract(int flags);
+
+// A class of separators (flags as for delSpaceStreamInitWith) against the
+// model: delSpaceBufferWith where the flags are whole, and the stream split
+// in many ways, on texts of every separator and line end at unit edges.
+void expectClassContract(int flags);
 
 #endif

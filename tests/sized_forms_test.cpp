@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -22,6 +24,64 @@ TEST(DelSpaceBuffer, WritesNothingForEmptyInput)
     char byte = '#';
     EXPECT_EQ(delSpaceBuffer(&byte, 0), 0U);
     EXPECT_EQ(byte, '#');
+}
+
+// What each class takes as separators, and what stays a word byte: bytes
+// that share a low nibble with a separator too.
+TEST(DelSpaceBufferWith, CollapsesEachClass)
+{
+    struct ClassCase {
+        int separators;
+        std::string input;
+        std::string expected;
+    };
+    const ClassCase cases[] = {
+        {DELSPACE_SPACES, " \ta  \tb \n", "\ta \tb \n"},
+        {DELSPACE_BLANKS, " \ta\t\tb \n", "a b \n"},
+        {DELSPACE_BLANKS, "a\tb", "a b"},
+        {DELSPACE_BLANKS, "\t \t", ""},
+        {DELSPACE_BLANKS, "a\n\v\f\rb\t", "a\n\v\f\rb"},
+        {DELSPACE_BLANKS, "a\0\t\0"s, "a\0 \0"s},
+        {DELSPACE_BLANKS, "\x89\xa0\t\x80\x19", "\x89\xa0 \x80\x19"},
+        {DELSPACE_WHITESPACE, " \ta\t\tb \n", "a b"},
+        {DELSPACE_WHITESPACE, "a\r\nb\n\n", "a b"},
+        {DELSPACE_WHITESPACE, "\v\fa\r\v\fb", "a b"},
+        {DELSPACE_WHITESPACE, "a\x08\x0e\x1f\x7f", "a\x08\x0e\x1f\x7f"},
+        {DELSPACE_WHITESPACE, "a\0\n\0"s, "a\0 \0"s},
+        {DELSPACE_WHITESPACE, "\x89\x8a\x8d\xa0\x29", "\x89\x8a\x8d\xa0\x29"},
+    };
+    for (const ClassCase& c : cases) {
+        SCOPED_TRACE("separators " + std::to_string(c.separators) + ", input [" + c.input + "]");
+        expectBufferCollapses({c.input, c.expected}, c.separators);
+        std::string text = c.input;
+        delSpaceString(text, c.separators);
+        EXPECT_EQ(text, c.expected);
+    }
+}
+
+// A value that names no class changes nothing, and says so by the size.
+TEST(DelSpaceBufferWith, LeavesTextAloneForAnUnknownClass)
+{
+    for (const int separators : {1, 3, 6, 8, -1, int{DELSPACE_PER_LINE | DELSPACE_BLANKS}}) {
+        std::string text = "  a \t b  ";
+        EXPECT_EQ(delSpaceBufferWith(&text[0], text.size(), separators), text.size());
+        EXPECT_EQ(text, "  a \t b  ");
+    }
+}
+
+// Empty input may come through a null pointer, as from an empty vector.
+TEST(DelSpaceBuffer, TakesNullForEmptyInput)
+{
+    EXPECT_EQ(delSpaceBuffer(nullptr, 0), 0U);
+    EXPECT_EQ(delSpaceBufferWith(nullptr, 0, DELSPACE_BLANKS), 0U);
+    delSpaceStream state;
+    delSpaceStreamInit(&state, DELSPACE_WHOLE);
+    std::size_t zero = 0;
+    delSpaceStreamChunk(&state, nullptr, &zero);
+    char out[DELSPACE_STREAM_HOLD + 1] = "a ";
+    EXPECT_EQ(delSpaceStreamChunkTo(&state, out, 2, out), 1U);
+    EXPECT_EQ(delSpaceStreamChunkTo(&state, nullptr, 0, out), 0U);
+    EXPECT_EQ(delSpaceStreamEnd(&state, out), 0U);
 }
 
 TEST(DelSpaceString, ResizesAcrossNulBytes)
@@ -60,6 +120,62 @@ TEST(DelSpaceStream, PerLineKeepsLineEnds)
                                       false);
             }
         }
+    }
+}
+
+// Per line with blanks: a tab is a separator, CR and LF end lines as before,
+// and the separators before a line's CR are trailing.
+TEST(DelSpaceStream, PerLineWithBlanksKeepsLineEnds)
+{
+    const Case cases[] = {
+        {"a \t\r\n", "a\r\n"},        {"\t a\t\tb\t\n\tc", "a b\nc"}, {"a\t\rb\n", "a \rb\n"},
+        {"a\v\f\t b\r", "a\v\f b\r"}, {"\t\r\n\t\n", "\r\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("input [" + c.input + "]");
+        const std::size_t n = c.input.size();
+        for (std::size_t a = 0; a <= n; ++a) {
+            expectStreamCollapses(c.input, c.expected, {a, n - a},
+                                  DELSPACE_PER_LINE | DELSPACE_BLANKS, false);
+        }
+    }
+}
+
+// The flags that name no stream are refused, and the state stays as it was.
+TEST(DelSpaceStream, InitWithRefusesFlagsThatNameNoStream)
+{
+    for (const int flags :
+         std::initializer_list<int>{8, 16, -1, DELSPACE_BLANKS | DELSPACE_WHITESPACE,
+                                    DELSPACE_PER_LINE | DELSPACE_WHITESPACE,
+                                    DELSPACE_PER_LINE | DELSPACE_BLANKS | DELSPACE_WHITESPACE}) {
+        delSpaceStream state;
+        std::memset(&state, 0x5A, sizeof state);
+        EXPECT_NE(delSpaceStreamInitWith(&state, flags), 0) << "flags " << flags;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&state);
+        EXPECT_TRUE(
+            std::all_of(bytes, bytes + sizeof state, [](unsigned char b) { return b == 0x5A; }))
+            << "flags " << flags;
+    }
+    for (const int flags :
+         std::initializer_list<int>{DELSPACE_WHOLE, DELSPACE_PER_LINE, DELSPACE_BLANKS,
+                                    DELSPACE_WHITESPACE, DELSPACE_PER_LINE | DELSPACE_BLANKS}) {
+        delSpaceStream state;
+        EXPECT_EQ(delSpaceStreamInitWith(&state, flags), 0) << "flags " << flags;
+    }
+}
+
+// The end keeps the class: the next stream separates by the same bytes.
+TEST(DelSpaceStream, EndKeepsTheClass)
+{
+    delSpaceStream state;
+    ASSERT_EQ(delSpaceStreamInitWith(&state, DELSPACE_WHITESPACE), 0);
+    for (int round = 0; round < 2; ++round) {
+        std::string piece = "\n a\r\tb\v";
+        std::size_t size = piece.size();
+        const char* out = delSpaceStreamChunk(&state, &piece[0], &size);
+        char end[DELSPACE_STREAM_HOLD];
+        EXPECT_EQ(std::string(out, size), "a b");
+        EXPECT_EQ(delSpaceStreamEnd(&state, end), 0U);
     }
 }
 

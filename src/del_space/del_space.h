@@ -4,7 +4,8 @@
 /* Routines that remove redundant spaces in place:
  *   "   Test    string    2   "  ->  "Test string 2"
  * Every routine keeps one contract. Only the byte 0x20 separates words; tabs,
- * line feeds and every other byte belong to words. Each run of spaces between
+ * line feeds and every other byte belong to words (the ...With forms take a
+ * wider class of separators, each run of which becomes one space). Each run of spaces between
  * two words becomes one space, spaces before the first and after the last word
  * go, and text without words becomes empty. The result is never longer than
  * the input, and only its bytes are written (for a string, its terminator
@@ -70,6 +71,22 @@ DELSPACE_API void delSpace3(char* str);
  * O(n) time, no memory. */
 DELSPACE_API size_t delSpaceBuffer(char* data, size_t size);
 
+/* The classes of separators, for delSpaceBufferWith and
+ * delSpaceStreamInitWith: DELSPACE_SPACES, 0x20 alone (the rule of every other
+ * routine); DELSPACE_BLANKS, 0x20 and tab (0x09); DELSPACE_WHITESPACE, 0x20
+ * and tab to CR (0x09 to 0x0D: tab, LF, VT, FF, CR). Every run of separators
+ * between two words becomes one 0x20, whatever bytes it held, and those
+ * before the first and after the last word go; every other byte is a word
+ * byte, NUL included. */
+enum { DELSPACE_SPACES = 0, DELSPACE_BLANKS = 2, DELSPACE_WHITESPACE = 4 };
+
+/* delSpaceBuffer with separators of a class:
+ *   " \ta\t\tb \n" with DELSPACE_BLANKS       ->  "a b \n"
+ *   " \ta\t\tb \n" with DELSPACE_WHITESPACE   ->  "a b"
+ * Any other value of separators changes nothing and returns size. Each class
+ * runs the same SIMD engine as delSpaceBuffer. O(n) time, no memory. */
+DELSPACE_API size_t delSpaceBufferWith(char* data, size_t size, int separators);
+
 /* A stream collapsed piece by piece, with any split giving the output of the
  * whole. The caller owns the state; nothing else is kept between calls. A
  * space after a word is held back until the next byte shows whether another
@@ -77,13 +94,13 @@ DELSPACE_API size_t delSpaceBuffer(char* data, size_t size);
  * whether it ends the line), so at most two bytes are held back at a time:
  * heldSpace + heldCr of them. */
 typedef struct delSpaceStream {
-    unsigned char perLine;   /* nonzero: each line, not the whole stream */
+    unsigned char flags;     /* the mode (bit 0: per line), ORed with a class */
     unsigned char atStart;   /* no word byte yet (per line: in this line) */
     unsigned char heldSpace; /* one space is held back */
     unsigned char heldCr;    /* per line: a CR behind the held space too */
 } delSpaceStream;
 
-/* The modes of a stream, for delSpaceStreamInit. */
+/* The modes of a stream, for delSpaceStreamInit and delSpaceStreamInitWith. */
 enum { DELSPACE_WHOLE = 0, DELSPACE_PER_LINE = 1 };
 
 /* The most bytes that are held back, and so the most that a piece's output
@@ -96,6 +113,15 @@ enum { DELSPACE_WHOLE = 0, DELSPACE_PER_LINE = 1 };
  * as its end: "  a   b  \r\n" -> "a b\r\n". A CR anywhere else is a word
  * byte, a CR at the very end of the stream too. */
 DELSPACE_API void delSpaceStreamInit(delSpaceStream* state, int mode);
+
+/* Starts a stream whose separators are of a class: flags is DELSPACE_WHOLE or
+ * DELSPACE_PER_LINE ORed with DELSPACE_SPACES, DELSPACE_BLANKS or
+ * DELSPACE_WHITESPACE. Per line with blanks, a line still ends at LF with
+ * the CR right before it: "a \t\r\n" -> "a\r\n". Returns 0; or, leaving
+ * *state untouched, nonzero for an unknown bit, two classes at once, or
+ * DELSPACE_PER_LINE | DELSPACE_WHITESPACE, where a line end could not also
+ * be a separator. */
+DELSPACE_API int delSpaceStreamInitWith(delSpaceStream* state, int flags);
 
 /* Collapses the next piece, data[0, *size), in place. Returns where the final
  * output of this call begins and sets *size to its length; it ends at or
@@ -120,7 +146,8 @@ DELSPACE_API size_t delSpaceStreamChunkTo(delSpaceStream* state, const char* dat
 
 /* Ends the stream: writes to out the held-back bytes that the end makes final
  * (at most DELSPACE_STREAM_HOLD: per line, a held space and the CR behind it)
- * and returns how many. The state then starts a new stream of the same kind. */
+ * and returns how many. The state then starts a new stream of the same kind,
+ * its mode and class kept. */
 DELSPACE_API size_t delSpaceStreamEnd(delSpaceStream* state, char* out);
 
 #ifdef __cplusplus
@@ -132,6 +159,12 @@ DELSPACE_API size_t delSpaceStreamEnd(delSpaceStream* state, char* out);
 inline void delSpaceString(std::string& text)
 {
     text.resize(delSpaceBuffer(&text[0], text.size()));
+}
+
+/* delSpaceBufferWith on a std::string, resized to the result. */
+inline void delSpaceString(std::string& text, int separators)
+{
+    text.resize(delSpaceBufferWith(&text[0], text.size(), separators));
 }
 #endif
 

@@ -30,25 +30,36 @@ namespace HWY_NAMESPACE {
 
 #if DELSPACE_VECTOR_TARGET
 
-// size less the run of spaces that data[0, size) ends with, a unit at a time.
+// size less the run of separators that data[0, size) ends with, a unit at
+// a time.
+template <class Sep>
 HWY_INLINE std::size_t withoutTrailingRun(const std::uint8_t* s, std::size_t size)
 {
-    while (size >= unit && unitBits(s + size - unit, ' ') == allBits) {
+    while (size >= unit && separatorBits<Sep>(s + size - unit) == allBits) {
         size -= unit;
     }
-    return trimmedSize(reinterpret_cast<const char*>(s), size);
+    return trimmedSize<Sep>(reinterpret_cast<const char*>(s), size);
 }
 
 // Out of line, so that short texts need not set up its frame.
+template <class Sep = Spaces>
 HWY_NOINLINE std::size_t longBuffer(std::uint8_t* s, std::size_t size, bool afterSpace)
 {
-    Sized text(s, withoutTrailingRun(s, size), exactLoads());
+    Sized<Sep> text(s, withoutTrailingRun<Sep>(s, size), exactLoads());
     return wholeRule(text, s, {text.start(0, afterSpace), 0});
 }
 
-std::size_t CollapseWhole(char* data, std::size_t size, bool afterSpace)
+// A wider class takes the units' loop at every size: the short forms serve
+// the space alone.
+std::size_t CollapseWhole(char* data, std::size_t size, bool afterSpace, int separators)
 {
     auto* s = reinterpret_cast<std::uint8_t*>(data);
+    if (separators == DELSPACE_BLANKS) {
+        return size == 0 ? 0 : longBuffer<Blanks>(s, size, afterSpace);
+    }
+    if (separators == DELSPACE_WHITESPACE) {
+        return size == 0 ? 0 : longBuffer<Whitespace>(s, size, afterSpace);
+    }
     std::size_t length = 0;
     if (afterSpace && !exactLoads() && shortBuffer(s, size, length)) {
         return length;
@@ -83,7 +94,9 @@ void DelSpace3(char* str)
 void CollapseLines(char* data, std::size_t n, Cursor* at, delSpaceStream* state)
 {
     std::uint64_t leading = state->atStart;
-    *at = lineRule(reinterpret_cast<std::uint8_t*>(data), n, *at, leading);
+    auto* s = reinterpret_cast<std::uint8_t*>(data);
+    *at = (state->flags & DELSPACE_BLANKS) != 0 ? lineRule<Blanks>(s, n, *at, leading)
+                                                : lineRule(s, n, *at, leading);
     state->atStart = static_cast<unsigned char>(leading);
 }
 
@@ -94,9 +107,10 @@ void DelSpace3(char* str)
     stringBytes(str);
 }
 
-std::size_t CollapseWhole(char* data, std::size_t size, bool afterSpace)
+std::size_t CollapseWhole(char* data, std::size_t size, bool afterSpace, int separators)
 {
-    return collapseBytes(data, size, afterSpace);
+    return bySeparators(
+        separators, [&](auto sep) { return collapseBytes<decltype(sep)>(data, size, afterSpace); });
 }
 
 // No units: the stream's byte loop does all of it.
@@ -155,9 +169,9 @@ std::int64_t builtTargetBits()
     return cpuTargets() & HWY_TARGETS;
 }
 
-std::size_t collapseWhole(char* data, std::size_t size, bool afterSpace)
+std::size_t collapseWhole(char* data, std::size_t size, bool afterSpace, int separators)
 {
-    return DELSPACE_DISPATCH(CollapseWhole)(data, size, afterSpace);
+    return DELSPACE_DISPATCH(CollapseWhole)(data, size, afterSpace, separators);
 }
 
 void collapseLines(char* data, std::size_t n, Cursor* at, delSpaceStream* state)

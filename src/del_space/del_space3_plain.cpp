@@ -13,9 +13,10 @@ void delSpace3(char* str)
 
 namespace delspace {
 
-std::size_t collapseWhole(char* data, std::size_t size, bool afterSpace)
+std::size_t collapseWhole(char* data, std::size_t size, bool afterSpace, int separators)
 {
-    return collapseBytes(data, size, afterSpace);
+    return bySeparators(
+        separators, [&](auto sep) { return collapseBytes<decltype(sep)>(data, size, afterSpace); });
 }
 
 // No units: the stream's byte loop does all of it.

@@ -5,5 +5,15 @@
 
 std::size_t delSpaceBuffer(char* data, std::size_t size)
 {
-    return delspace::collapseWhole(data, size, true);  // the start counts as a space
+    return delspace::collapseWhole(data, size, true,
+                                   DELSPACE_SPACES);  // the start counts as a space
+}
+
+std::size_t delSpaceBufferWith(char* data, std::size_t size, int separators)
+{
+    if (separators != DELSPACE_SPACES && separators != DELSPACE_BLANKS &&
+        separators != DELSPACE_WHITESPACE) {
+        return size;
+    }
+    return delspace::collapseWhole(data, size, true, separators);
 }

@@ -34,15 +34,16 @@
 
 namespace delspace {
 
-// The whole-text rule on data[0, size), the trailing run cut first, so that
-// nothing is written behind the result: afterSpace, a space stood before
-// data[0] and the leading run goes too. Returns the new length.
-std::size_t collapseWhole(char* data, std::size_t size, bool afterSpace);
+// The whole-text rule on data[0, size) with separators of a class
+// (DELSPACE_SPACES, _BLANKS or _WHITESPACE), the trailing run cut first, so
+// that nothing is written behind the result: afterSpace, a separator stood
+// before data[0] and the leading run goes too. Returns the new length.
+std::size_t collapseWhole(char* data, std::size_t size, bool afterSpace, int separators);
 
-// The per-line rule on as much of data[at->read, n) as whole units can
-// decide, stopping short of n by up to two units, in a state that holds
-// nothing back (state->heldSpace and heldCr zero); leaves at and state as
-// lineBytes would have them there.
+// The per-line rule, with the stream's class (spaces or blanks), on as much
+// of data[at->read, n) as whole units can decide, stopping short of n by up
+// to two units, in a state that holds nothing back (state->heldSpace and
+// heldCr zero); leaves at and state as lineBytes would have them there.
 void collapseLines(char* data, std::size_t n, Cursor* at, delSpaceStream* state);
 
 }  // namespace delspace

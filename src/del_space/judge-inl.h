@@ -9,6 +9,7 @@
 #endif
 
 #include "del_space/engine_config.h"
+#include "del_space/rules.h"
 
 #include <hwy/highway.h>
 
@@ -60,6 +61,84 @@ HWY_INLINE std::uint64_t unitBits(const std::uint8_t* p, std::uint8_t c)
     std::uint64_t bits = 0;
     for (std::size_t k = 0; k < unit; k += hn::Lanes(d)) {
         bits |= maskBits(d, hn::Eq(hn::LoadU(d, p + k), hn::Set(d, c))) << k;
+    }
+    return bits;
+}
+
+// ---------------------------------------------------------------------------
+// Separators. Spaces are one compare. A wider class is a lookup by a byte's
+// low nibble (in each 16-byte lane) of the one separator with that nibble,
+// else of a byte that no byte of that nibble equals: a byte equals its
+// lookup only if it is a separator.
+template <class Sep> struct SeparatorTable {
+    // others: the class less the space, for telling whether a text holds a
+    // separator that must become a space.
+    static constexpr std::array<std::uint8_t, unit> make(bool others)
+    {
+        std::array<std::uint8_t, unit> bytes{};
+        for (std::size_t lane = 0; lane < unit; lane += 16) {
+            for (unsigned c = 1; c < 16; ++c) {
+                bytes[lane + c] = Sep::is(static_cast<char>(c)) ? static_cast<std::uint8_t>(c) : 0;
+            }
+            bytes[lane] = others ? 0xFF : ' ';  // nibble 0: the space, or no byte
+        }
+        return bytes;
+    }
+
+    alignas(64) static constexpr std::array<std::uint8_t, unit> all = make(false);
+    alignas(64) static constexpr std::array<std::uint8_t, unit> others = make(true);
+};
+
+template <class Sep> constexpr bool onlySpace = Sep::flag == DELSPACE_SPACES;
+
+// The lookup of each byte of v in a table of SeparatorTable. x86's byte
+// shuffle takes the low nibble and gives 0 for a byte from 0x80, which no
+// such byte equals; elsewhere the nibble is masked first.
+template <class DV> HWY_INLINE hn::Vec<DV> lookUp(DV d, const std::uint8_t* table, hn::Vec<DV> v)
+{
+#if DELSPACE_X86
+    return hn::TableLookupBytes(hn::Load(d, table), v);
+#else
+    return hn::TableLookupBytes(hn::Load(d, table), hn::And(v, hn::Set(d, 0x0F)));
+#endif
+}
+
+// Zero exactly where a byte of v is a separator.
+template <class Sep, class DV> HWY_INLINE hn::Vec<DV> notSeparators(DV d, hn::Vec<DV> v)
+{
+    if constexpr (onlySpace<Sep>) {
+        return hn::Xor(v, hn::Set(d, ' '));
+    } else {
+        return hn::Xor(v, lookUp(d, SeparatorTable<Sep>::all.data(), v));
+    }
+}
+
+template <class Sep, class DV> HWY_INLINE hn::Mask<DV> separators(DV d, hn::Vec<DV> v)
+{
+    if constexpr (onlySpace<Sep>) {
+        return hn::Eq(v, hn::Set(d, ' '));
+    } else {
+        return hn::Eq(v, lookUp(d, SeparatorTable<Sep>::all.data(), v));
+    }
+}
+
+// v with every separator a space, as kept bytes are written.
+template <class Sep, class DV> HWY_INLINE hn::Vec<DV> asWritten(DV d, hn::Vec<DV> v)
+{
+    if constexpr (onlySpace<Sep>) {
+        return v;
+    } else {
+        return hn::IfThenElse(separators<Sep>(d, v), hn::Set(d, ' '), v);
+    }
+}
+
+// Bit k is set when byte k of the unit at p is a separator.
+template <class Sep> HWY_INLINE std::uint64_t separatorBits(const std::uint8_t* p)
+{
+    const D d;
+    std::uint64_t bits = 0;
+    for (std::size_t k = 0; k < unit; k += hn::Lanes(d)) {
+        bits |= maskBits(d, separators<Sep>(d, hn::LoadU(d, p + k))) << k;
     }
     return bits;
 }
@@ -186,10 +265,21 @@ HWY_INLINE Kept keptBelow(const Kept& kept, std::size_t k)
 
 #if DELSPACE_AVX512
 // (bytes ^ ' ') | (after ^ ' '): zero where a byte and the one after it are
-// both spaces. One ternary-logic operation, then one test into a mask.
+// both spaces. One ternary-logic operation, then one test into a mask. A
+// wider class: the bytes' separators, then the compare of the bytes after
+// under that mask.
+template <class Sep = Spaces>
 HWY_INLINE hn::Mask<D> wholeKeepMask(hn::Vec<D> bytes, hn::Vec<D> after)
 {
     const D d;
+    if constexpr (!onlySpace<Sep>) {
+        const hn::Mask<D> here = separators<Sep>(d, bytes);
+        const __m512i table = hn::Load(d, SeparatorTable<Sep>::all.data()).raw;
+        hn::Mask<D> keep;
+        keep.raw = _knot_mask64(_mm512_mask_cmpeq_epi8_mask(here.raw, after.raw,
+                                                            _mm512_shuffle_epi8(table, after.raw)));
+        return keep;
+    }
     // after first: the operation overwrites its first operand, and bytes
     // is still wanted for the packing.
     const __m512i either =
@@ -200,8 +290,10 @@ HWY_INLINE hn::Mask<D> wholeKeepMask(hn::Vec<D> bytes, hn::Vec<D> after)
 }
 #endif
 
-// A full unit at p, whose byte after, p[64], may be read.
-HWY_INLINE Kept judgeWhole(const std::uint8_t* p)
+// A full unit at p, whose byte after, p[64], may be read. With byte
+// compress the bytes are handed on as written, separators as spaces; the
+// table shuffles write them so as they pack.
+template <class Sep = Spaces> HWY_INLINE Kept judgeWhole(const std::uint8_t* p)
 {
 #if DELSPACE_BYTE_COMPRESS
     const D d;
@@ -209,21 +301,24 @@ HWY_INLINE Kept judgeWhole(const std::uint8_t* p)
     // One load for both uses: g++ loads again for each width that the
     // intrinsics take it at.
     asm("" : "+v"(bytes.raw));
-    return {bytes, wholeKeepMask(bytes, hn::LoadU(d, p + 1))};
+    const hn::Mask<D> keep = wholeKeepMask<Sep>(bytes, hn::LoadU(d, p + 1));
+    return {asWritten<Sep>(d, bytes), keep};
 #elif DELSPACE_AVX512
     const D d;
-    return {p, maskBits(d, wholeKeepMask(hn::LoadU(d, p), hn::LoadU(d, p + 1)))};
+    return {p, maskBits(d, wholeKeepMask<Sep>(hn::LoadU(d, p), hn::LoadU(d, p + 1)))};
 #else
-    const std::uint64_t spaces = unitBits(p, ' ');
-    const std::uint64_t spaceAfter = spaces >> 1 | std::uint64_t{p[unit] == ' '} << (unit - 1);
-    return {p, ~(spaces & spaceAfter)};
+    const std::uint64_t seps = separatorBits<Sep>(p);
+    const std::uint64_t sepAfter = seps >> 1 | std::uint64_t{Sep::is(static_cast<char>(p[unit]))}
+                                                   << (unit - 1);
+    return {p, ~(seps & sepAfter)};
 #endif
 }
 
 // The last unit at p, of whose bytes only those in present count (one run of
-// bits): the byte after the last of them counts as no space. Reads no byte
-// outside present where the target has masked loads; elsewhere all 64 bytes
-// at p must be readable (lastUnitBytes).
+// bits): the byte after the last of them counts as a word byte. Reads no
+// byte outside present where the target has masked loads; elsewhere all 64
+// bytes at p must be readable (lastUnitBytes).
+template <class Sep = Spaces>
 HWY_INLINE Kept judgeWholeLast(const std::uint8_t* p, std::uint64_t present)
 {
 #if DELSPACE_BYTE_COMPRESS
@@ -231,12 +326,14 @@ HWY_INLINE Kept judgeWholeLast(const std::uint8_t* p, std::uint64_t present)
     const hn::Mask<D> here{_cvtu64_mask64(present)};
     const hn::Mask<D> nextHere{_cvtu64_mask64(present >> 1)};
     const auto bytes = hn::MaskedLoad(here, d, p);
-    Kept kept{bytes, wholeKeepMask(bytes, hn::MaskedLoad(nextHere, d, p + 1))};
+    // The bytes after the last load as 0, which is no separator.
+    Kept kept{asWritten<Sep>(d, bytes),
+              wholeKeepMask<Sep>(bytes, hn::MaskedLoad(nextHere, d, p + 1))};
     kept.keep.raw = _kand_mask64(kept.keep.raw, here.raw);
     return kept;
 #else
-    const std::uint64_t spaces = unitBits(p, ' ') & present;
-    return {p, ~(spaces & spaces >> 1) & present};
+    const std::uint64_t seps = separatorBits<Sep>(p) & present;
+    return {p, ~(seps & seps >> 1) & present};
 #endif
 }
 
@@ -288,26 +385,31 @@ struct LineCarry {};
 // How far past a unit's end its judging reads: the two bytes after it.
 constexpr std::size_t lineReach = 2;
 
-HWY_INLINE LineCarry lineCarry(const std::uint8_t* /*p*/)
+template <class Sep = Spaces> HWY_INLINE LineCarry lineCarry(const std::uint8_t* /*p*/)
 {
     return {};
 }
 
 // Looked up by a byte's low nibble (in each 16-byte lane): the one byte of
-// that nibble that is a space or an LF, else 0, which no byte of that nibble
-// equals. A byte equals its lookup only if it is a space or an LF.
-alignas(64) constexpr std::array<std::uint8_t, unit> spaceOrLf = [] {
-    std::array<std::uint8_t, unit> bytes{};
+// that nibble that is a separator or an LF, else 0, which no byte of that
+// nibble equals. A byte equals its lookup only if it is one of them.
+template <class Sep> constexpr std::array<std::uint8_t, unit> makeSeparatorOrLf()
+{
+    std::array<std::uint8_t, unit> bytes = SeparatorTable<Sep>::make(false);
     for (std::size_t lane = 0; lane < unit; lane += 16) {
-        bytes[lane + (' ' & 15)] = ' ';
         bytes[lane + ('\n' & 15)] = '\n';
     }
     return bytes;
-}();
+}
+
+template <class Sep> struct SeparatorOrLf {
+    alignas(64) static constexpr std::array<std::uint8_t, unit> bytes = makeSeparatorOrLf<Sep>();
+};
 
 // The line-end test is byte arithmetic, zero where a byte goes, and one test
 // makes the keep mask: on Zen 4 every mask moved to a general register costs
 // about two compares, so only the two masks of the run sum go there.
+template <class Sep = Spaces>
 HWY_INLINE Kept judgeLine(const std::uint8_t* p, LineCarry /*carry*/, LineCarry /*next*/,
                           std::uint64_t& leading)
 {
@@ -318,18 +420,20 @@ HWY_INLINE Kept judgeLine(const std::uint8_t* p, LineCarry /*carry*/, LineCarry 
     // and every one of those loads spans two cache lines.
     asm("" : "+v"(after));
     const __m512i afterNext = hn::LoadU(d, p + 2).raw;
-    const __m512i notSpace = _mm512_xor_si512(bytes, hn::Set(d, ' ').raw);
-    // Zero where the byte after is a space, an LF, or the CR of a CR LF.
-    const __m512i notSpaceOrLf =
-        _mm512_xor_si512(_mm512_shuffle_epi8(hn::Load(d, spaceOrLf.data()).raw, after), after);
+    const __m512i notSeparator = notSeparators<Sep>(d, hn::Vec<D>{bytes}).raw;
+    // Zero where the byte after is a separator, an LF, or the CR of a CR LF.
+    const __m512i notSeparatorOrLf = _mm512_xor_si512(
+        _mm512_shuffle_epi8(hn::Load(d, SeparatorOrLf<Sep>::bytes.data()).raw, after), after);
     const __m512i notCrLf = _mm512_or_si512(_mm512_xor_si512(after, hn::Set(d, '\r').raw),
                                             _mm512_xor_si512(afterNext, hn::Set(d, '\n').raw));
-    const __m512i kept = _mm512_or_si512(notSpace, _mm512_min_epu8(notSpaceOrLf, notCrLf));
+    const __m512i kept = _mm512_or_si512(notSeparator, _mm512_min_epu8(notSeparatorOrLf, notCrLf));
+    const __mmask64 seps = _mm512_testn_epi8_mask(notSeparator, notSeparator);
     const std::uint64_t runs =
-        leadingRuns(_cvtmask64_u64(_mm512_cmpeq_epi8_mask(bytes, hn::Set(d, ' ').raw)),
+        leadingRuns(_cvtmask64_u64(seps),
                     _cvtmask64_u64(_mm512_cmpeq_epi8_mask(bytes, hn::Set(d, '\n').raw)), leading);
     Kept judged;
-    judged.bytes.raw = bytes;
+    judged.bytes.raw =
+        onlySpace<Sep> ? bytes : _mm512_mask_mov_epi8(bytes, seps, hn::Set(d, ' ').raw);
     judged.keep.raw = _mm512_mask_test_epi8_mask(_cvtu64_mask64(~runs), kept, kept);
     return judged;
 }
@@ -345,11 +449,12 @@ struct LineCarry {
 // How far past a unit's end its judging reads: the masks of the next unit.
 constexpr std::size_t lineReach = unit;
 
-HWY_INLINE LineCarry lineCarry(const std::uint8_t* p)
+template <class Sep = Spaces> HWY_INLINE LineCarry lineCarry(const std::uint8_t* p)
 {
-    return {unitBits(p, ' '), unitBits(p, '\n'), unitBits(p, '\r')};
+    return {separatorBits<Sep>(p), unitBits(p, '\n'), unitBits(p, '\r')};
 }
 
+template <class Sep = Spaces>
 HWY_INLINE Kept judgeLine(const std::uint8_t* p, const LineCarry& carry, const LineCarry& next,
                           std::uint64_t& leading)
 {
@@ -371,41 +476,54 @@ HWY_INLINE Kept judgeLine(const std::uint8_t* p, const LineCarry& carry, const L
 constexpr std::size_t group = 4 * unit;
 
 // Whether no byte of the group at p is dropped by its pair with the byte
-// after it: under the whole-text rule a space before a space; per line also
-// a space before an LF or a CR (a CR LF may follow), and an LF before a
-// space. nulEnds: a NUL in the group also counts as dropping, so that a
-// string's group is tested in the same loads. Reads one byte past the
+// after it, nor changed: under the whole-text rule a separator before a
+// separator; per line also one before an LF or a CR (a CR LF may follow),
+// and an LF before a separator; and any separator but the space, which
+// becomes one. nulEnds: a NUL in the group also counts as dropping, so that
+// a string's group is tested in the same loads. Reads one byte past the
 // group.
-template <bool kPerLine> HWY_INLINE bool dropsNothing(const std::uint8_t* p, bool nulEnds = false)
+template <bool kPerLine, class Sep = Spaces>
+HWY_INLINE bool dropsNothing(const std::uint8_t* p, bool nulEnds = false)
 {
     const D d;
     const auto space = hn::Set(d, ' ');
-    // A group without a space drops nothing under either rule, whatever
-    // follows: long words and binary data pass after this test alone.
+    // A group without a separator drops nothing under either rule, whatever
+    // follows: long words and binary data pass after this test alone. One
+    // with a separator that becomes a space is not clean at all.
     auto leastOther = hn::Set(d, 0xFF);
+    auto leastChanged = leastOther;
     for (std::size_t k = 0; k < group; k += hn::Lanes(d)) {
         const auto bytes = hn::LoadU(d, p + k);
-        leastOther = hn::Min(leastOther, nulEnds ? hn::Min(bytes, hn::Xor(bytes, space))
-                                                 : hn::Xor(bytes, space));
+        const auto other = notSeparators<Sep>(d, bytes);
+        leastOther = hn::Min(leastOther, nulEnds ? hn::Min(bytes, other) : other);
+        if constexpr (!onlySpace<Sep>) {
+            leastChanged = hn::Min(
+                leastChanged, hn::Xor(bytes, lookUp(d, SeparatorTable<Sep>::others.data(), bytes)));
+        }
+    }
+    if (!onlySpace<Sep> && !hn::AllFalse(d, hn::Eq(leastChanged, hn::Zero(d)))) {
+        return false;
     }
     if (hn::AllFalse(d, hn::Eq(leastOther, hn::Zero(d)))) {
         return true;
     }
+    // From here on every separator is a space.
     auto least = hn::Set(d, 0xFF);
     auto leastByte = least;
     for (std::size_t k = 0; k < group; k += hn::Lanes(d)) {
         const auto bytes = hn::LoadU(d, p + k);
         const auto after = hn::LoadU(d, p + k + 1);
+        const auto afterOther = notSeparators<Sep>(d, after);
         leastByte = hn::Min(leastByte, bytes);
         if constexpr (kPerLine) {
             const auto lf = hn::Set(d, '\n');
-            const auto afterEnds = hn::Min(hn::Min(hn::Xor(after, space), hn::Xor(after, lf)),
-                                           hn::Xor(after, hn::Set(d, '\r')));
+            const auto afterEnds =
+                hn::Min(hn::Min(afterOther, hn::Xor(after, lf)), hn::Xor(after, hn::Set(d, '\r')));
             const auto spaceBefore = hn::Or(hn::Xor(bytes, space), afterEnds);
-            const auto lfBeforeSpace = hn::Or(hn::Xor(bytes, lf), hn::Xor(after, space));
+            const auto lfBeforeSpace = hn::Or(hn::Xor(bytes, lf), afterOther);
             least = hn::Min(least, hn::Min(spaceBefore, lfBeforeSpace));
         } else {
-            least = hn::Min(least, hn::Or(hn::Xor(bytes, space), hn::Xor(after, space)));
+            least = hn::Min(least, hn::Or(hn::Xor(bytes, space), afterOther));
         }
     }
     if (nulEnds) {

@@ -31,12 +31,14 @@ namespace HWY_NAMESPACE {
 // returns where it stopped. leading: the reader is where a line begins or
 // its leading run goes on. The cursor comes by value, so that it stays in
 // registers: a store of bytes may alias any memory, the caller's cursor too.
+template <class Sep = Spaces>
 HWY_INLINE Cursor lineRule(std::uint8_t* s, std::size_t n, Cursor at, std::uint64_t& leading)
 {
     // While nothing has been dropped, clean groups stay where they are. A
     // space at the first byte goes if it begins a line.
     while (at.write == at.read && n - at.read >= group + lineReach &&
-           (leading == 0 || s[at.read] != ' ') && dropsNothing<true>(s + at.read)) {
+           (leading == 0 || !Sep::is(static_cast<char>(s[at.read]))) &&
+           dropsNothing<true, Sep>(s + at.read)) {
         at.read += group;
         at.write = at.read;
         leading = s[at.read - 1] == '\n' ? 1 : 0;
@@ -44,22 +46,22 @@ HWY_INLINE Cursor lineRule(std::uint8_t* s, std::size_t n, Cursor at, std::uint6
     if (n - at.read < unit + lineReach) {
         return at;
     }
-    const std::size_t wholeBelow = Sized(s, n, false).wholeStoresBelow(at.read);
-    LineCarry carry = lineCarry(s + at.read);
+    const std::size_t wholeBelow = Sized<Sep>(s, n, false).wholeStoresBelow(at.read);
+    LineCarry carry = lineCarry<Sep>(s + at.read);
     // Until the first byte is dropped, the bytes stay where they are. The
     // writer steps by a whole unit there, not by the count: as it equals the
     // reader, the compilers would take the next unit's address from the
     // count, and each unit would wait for the one before to be judged.
     while (at.write == at.read && n - at.read >= unit + lineReach) {
-        const LineCarry next = lineCarry(s + at.read + unit);
-        const Kept kept = judgeLine(s + at.read, carry, next, leading);
+        const LineCarry next = lineCarry<Sep>(s + at.read + unit);
+        const Kept kept = judgeLine<Sep>(s + at.read, carry, next, leading);
         const std::uint64_t keep = keepBits(kept);
-        if (keep != allBits) {
+        if (keep != allBits || !onlySpace<Sep>) {  // a blank may become a space
             const std::size_t count = keptCount(kept);
             if (at.read < wholeBelow) {
-                storeWhole(pack(kept), s + at.write);
+                storeWhole(pack<Sep>(kept), s + at.write);
             } else {
-                storeExact(pack(kept), count, s + at.write);
+                storeExact(pack<Sep>(kept), count, s + at.write);
             }
             at.write += count;
         } else {
@@ -71,18 +73,18 @@ HWY_INLINE Cursor lineRule(std::uint8_t* s, std::size_t n, Cursor at, std::uint6
     // Whole stores, then (the last unit or two) just the kept bytes.
     const std::size_t end = n - lineReach;
     while (at.read + unit <= std::min(wholeBelow, end)) {
-        const LineCarry next = lineCarry(s + at.read + unit);
-        const Kept kept = judgeLine(s + at.read, carry, next, leading);
-        storeWhole(pack(kept), s + at.write);
+        const LineCarry next = lineCarry<Sep>(s + at.read + unit);
+        const Kept kept = judgeLine<Sep>(s + at.read, carry, next, leading);
+        storeWhole(pack<Sep>(kept), s + at.write);
         at.write += keptCount(kept);
         at.read += unit;
         carry = next;
     }
     while (at.read + unit <= end) {
-        const LineCarry next = lineCarry(s + at.read + unit);
-        const Kept kept = judgeLine(s + at.read, carry, next, leading);
+        const LineCarry next = lineCarry<Sep>(s + at.read + unit);
+        const Kept kept = judgeLine<Sep>(s + at.read, carry, next, leading);
         const std::size_t count = keptCount(kept);
-        storeExact(pack(kept), count, s + at.write);
+        storeExact(pack<Sep>(kept), count, s + at.write);
         at.write += count;
         at.read += unit;
         carry = next;

@@ -28,9 +28,10 @@ static_assert(hn::MaxLanes(D()) == unit, "one vector per unit");
 // A unit packed in a register. No compress straight to memory: on AMD's
 // Zen 4 that form is microcoded and many times slower than a compress in a
 // register and a store.
+// The judged bytes are already as written, separators as spaces.
 using Packed = hn::Vec<D>;
 
-HWY_INLINE Packed pack(const Kept& kept)
+template <class Sep = Spaces> HWY_INLINE Packed pack(const Kept& kept)
 {
     return hn::Compress(kept.bytes, kept.keep);
 }

@@ -94,9 +94,12 @@ HWY_INLINE void storeHalves(hn::Vec<D16> block, std::uint8_t* low, std::uint8_t*
 #endif
 
 // Writes exactly the kept bytes of one block (keep: 16 bits) to to, packed
-// whole by a second shuffle that joins its two groups; returns how many.
-HWY_INLINE std::size_t packBlockExactly(Block bytes, unsigned keep, std::uint8_t* to)
+// whole by a second shuffle that joins its two groups, separators as
+// spaces; returns how many.
+template <class Sep = Spaces>
+HWY_INLINE std::size_t packBlockExactly(Block block, unsigned keep, std::uint8_t* to)
 {
+    const Block bytes = asWritten<Sep>(D16(), block);
     const unsigned low = keep & 0xFF;
     const unsigned high = keep >> 8;
     const std::size_t lowCount = keptCount(low);
@@ -125,9 +128,11 @@ HWY_INLINE std::size_t junkBehind(std::size_t /*count*/)
 // lane, so each lane packs its own two groups, and the four halves are
 // stored at their offsets. Each offset adds the popcount of a group's mask,
 // which is at hand for its table lookup anyway.
+template <class Sep>
 HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep,
                            const GroupOffsets& /*offsets*/, std::uint8_t* to)
 {
+    const hn::Full256<std::uint8_t> d32;
     for (std::size_t b = 0; b < unit; b += 32) {
         const unsigned g0 = keep >> b & 0xFF;
         const unsigned g1 = keep >> (b + 8) & 0xFF;
@@ -136,8 +141,8 @@ HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep,
         const __m256i index = _mm256_set_epi64x(
             static_cast<long long>(highGroupTable[g3]), static_cast<long long>(lowGroupTable[g2]),
             static_cast<long long>(highGroupTable[g1]), static_cast<long long>(lowGroupTable[g0]));
-        const __m256i packed = _mm256_shuffle_epi8(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + b)), index);
+        const __m256i packed =
+            _mm256_shuffle_epi8(asWritten<Sep>(d32, hn::LoadU(d32, from + b)).raw, index);
         hn::Vec<D16> lane0;
         hn::Vec<D16> lane1;
         lane0.raw = _mm256_castsi256_si128(packed);
@@ -156,6 +161,7 @@ HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep,
 // further than 8 (g + 1) bytes past to, so with to <= from every store stays
 // within bytes of the unit that are already loaded; each store's junk is
 // overwritten by the next group's store.
+template <class Sep>
 HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, const GroupOffsets& o,
                            std::uint8_t* to)
 {
@@ -163,8 +169,8 @@ HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, const G
     for (std::size_t b = 0; b < 4; ++b) {
         const unsigned low = keep >> (16 * b) & 0xFF;
         const unsigned high = keep >> (16 * b + 8) & 0xFF;
-        const auto packed =
-            hn::TableLookupBytesOr0(hn::LoadU(d16, from + 16 * b), blockIndex(low, high));
+        const auto packed = hn::TableLookupBytesOr0(
+            asWritten<Sep>(d16, hn::LoadU(d16, from + 16 * b)), blockIndex(low, high));
         storeHalves(packed, to + o.at(2 * b), to + o.at(2 * b + 1));
     }
 }
@@ -174,34 +180,41 @@ HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, const G
 // that keeps a byte is packed whole with a second shuffle that joins its two
 // groups, and stored byte-exact. Only the blocks that keep bytes are
 // visited, one or two in a short string.
+template <class Sep>
 HWY_INLINE void packExactly(const std::uint8_t* from, std::uint64_t keep, std::uint8_t* to)
 {
     while (keep != 0) {
         const std::size_t b = hwy::Num0BitsBelowLS1Bit_Nonzero64(keep) / 16;
-        to += packBlockExactly(hn::LoadU(D16(), from + 16 * b), keep >> (16 * b) & 0xFFFF, to);
+        to += packBlockExactly<Sep>(hn::LoadU(D16(), from + 16 * b), keep >> (16 * b) & 0xFFFF, to);
         keep &= ~(std::uint64_t{0xFFFF} << (16 * b));
     }
 }
 
 // A unit is packed as it is stored, with its bytes loaded again from where
-// they are: a judged unit is all that is held.
-using Packed = Kept;
+// they are, and its separators made spaces then: a judged unit and its
+// class are all that is held.
+template <class Sep> struct PackedAs {
+    Kept kept;
+};
 
-HWY_INLINE Packed pack(const Kept& kept)
+using Packed = PackedAs<Spaces>;
+
+template <class Sep = Spaces> HWY_INLINE PackedAs<Sep> pack(const Kept& kept)
 {
-    return kept;
+    return {kept};
 }
 
 // A unit's kept bytes at to, and up to junkBehind bytes of junk behind them.
-HWY_INLINE void storeWhole(const Packed& packed, std::uint8_t* to)
+template <class Sep> HWY_INLINE void storeWhole(const PackedAs<Sep>& packed, std::uint8_t* to)
 {
-    packGroups(packed.bytes, packed.keep, packed.offsets, to);
+    packGroups<Sep>(packed.kept.bytes, packed.kept.keep, packed.kept.offsets, to);
 }
 
 // Exactly a unit's kept bytes at to.
-HWY_INLINE void storeExact(const Packed& packed, std::size_t /*count*/, std::uint8_t* to)
+template <class Sep>
+HWY_INLINE void storeExact(const PackedAs<Sep>& packed, std::size_t /*count*/, std::uint8_t* to)
 {
-    packExactly(packed.bytes, packed.keep, to);
+    packExactly<Sep>(packed.kept.bytes, packed.kept.keep, to);
 }
 
 #endif  // !DELSPACE_BYTE_COMPRESS

@@ -18,39 +18,86 @@ struct Cursor {
     std::size_t write;
 };
 
-// The whole-text rule, judged where each run ends: a byte stays unless it
-// is a space and the byte after it is one too. The last space of a run
-// stays, which gives the same text as keeping the first, and needs no carry
-// from the bytes before.
-inline bool keptByWhole(char c, char after)
+// Which bytes separate words: the classes of delSpaceBufferWith and the
+// stream, one type each, so that every loop is built for one class and
+// tests no class at run time. Every other byte is a word byte.
+struct Spaces {
+    static constexpr int flag = DELSPACE_SPACES;
+    static constexpr bool is(char c)
+    {
+        return c == ' ';
+    }
+};
+
+struct Blanks {
+    static constexpr int flag = DELSPACE_BLANKS;
+    static constexpr bool is(char c)
+    {
+        return c == ' ' || c == '\t';
+    }
+};
+
+// The ASCII whitespace: space, and tab to CR (tab, LF, VT, FF, CR).
+struct Whitespace {
+    static constexpr int flag = DELSPACE_WHITESPACE;
+    static constexpr bool is(char c)
+    {
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    }
+};
+
+// f called with the class that separators names; any other value is spaces.
+template <class F> auto bySeparators(int separators, F&& f)
 {
-    return c != ' ' || after != ' ';
+    if (separators == DELSPACE_BLANKS) {
+        return f(Blanks{});
+    }
+    if (separators == DELSPACE_WHITESPACE) {
+        return f(Whitespace{});
+    }
+    return f(Spaces{});
+}
+
+// The whole-text rule, judged where each run ends: a byte stays unless it
+// is a separator and the byte after it is one too. The last separator of a
+// run stays, which gives the same text as keeping the first, and needs no
+// carry from the bytes before; as it is written it becomes a space.
+template <class Sep = Spaces> inline bool keptByWhole(char c, char after)
+{
+    return !Sep::is(c) || !Sep::is(after);
+}
+
+// A kept byte as it is written: a separator becomes a space.
+template <class Sep = Spaces> inline char written(char c)
+{
+    return Sep::is(c) ? ' ' : c;
 }
 
 // The whole-text rule on data[0, n), NUL a byte like any other: every run
-// of spaces becomes one. afterSpace: a space stood before data[0], so a
-// leading run goes (true at the start of a text). The byte after data[n - 1]
-// counts as no space. The kept bytes move down to data[0, result); a
-// trailing space stays for the caller to judge.
+// of separators becomes one space. afterSpace: a separator stood before
+// data[0], so a leading run goes (true at the start of a text). The byte
+// after data[n - 1] counts as a word byte. The kept bytes move down to
+// data[0, result); a trailing space stays for the caller to judge.
+template <class Sep = Spaces>
 inline std::size_t wholeBytes(char* data, std::size_t n, bool afterSpace)
 {
     std::size_t i = 0;
-    while (afterSpace && i < n && data[i] == ' ') {
+    while (afterSpace && i < n && Sep::is(data[i])) {
         ++i;
     }
     std::size_t j = 0;
     for (; i < n; ++i) {
-        if (keptByWhole(data[i], i + 1 < n ? data[i + 1] : '\0')) {
-            data[j++] = data[i];
+        if (keptByWhole<Sep>(data[i], i + 1 < n ? data[i + 1] : '\0')) {
+            data[j++] = written<Sep>(data[i]);
         }
     }
     return j;
 }
 
-// size less the run of spaces that data[0, size) ends with.
-inline std::size_t trimmedSize(const char* data, std::size_t size)
+// size less the run of separators that data[0, size) ends with.
+template <class Sep = Spaces> inline std::size_t trimmedSize(const char* data, std::size_t size)
 {
-    while (size > 0 && data[size - 1] == ' ') {
+    while (size > 0 && Sep::is(data[size - 1])) {
         --size;
     }
     return size;
@@ -58,9 +105,10 @@ inline std::size_t trimmedSize(const char* data, std::size_t size)
 
 // The whole-text rule with the trailing run cut first, so that nothing is
 // written behind the result: delSpaceBuffer's rule.
+template <class Sep = Spaces>
 inline std::size_t collapseBytes(char* data, std::size_t size, bool afterSpace)
 {
-    return wholeBytes(data, trimmedSize(data, size), afterSpace);
+    return wholeBytes<Sep>(data, trimmedSize<Sep>(data, size), afterSpace);
 }
 
 // The one space that a trailing run leaves behind the last word goes, and
@@ -93,12 +141,15 @@ inline void stringBytes(char* str)
 
 // The per-line rule on data[at.read, n), written from data + at.write, in
 // the stream's state: a line ends at LF, and a CR right before it belongs to
-// the line end. A space after a word is held back until the next byte shows
+// the line end; separators are spaces or blanks, never a line end. A
+// separator after a word is held back as a space until the next byte shows
 // whether a word follows, and a CR behind it until the next byte shows
 // whether it ends the line; a held byte is written only then, so the writer
 // never passes the reader. untilClear: stops as soon as nothing is held.
+template <class Sep = Spaces>
 inline void lineBytes(delSpaceStream* state, char* data, Cursor& at, std::size_t n, bool untilClear)
 {
+    static_assert(!Sep::is('\n') && !Sep::is('\r'), "a line end is no separator");
     std::size_t j = at.write;
     std::size_t i = at.read;
     for (; i < n && !(untilClear && state->heldSpace == 0); ++i) {
@@ -116,7 +167,7 @@ inline void lineBytes(delSpaceStream* state, char* data, Cursor& at, std::size_t
             data[j++] = '\r';
             state->atStart = 0;
         }
-        if (c == ' ') {
+        if (Sep::is(c)) {
             state->heldSpace = state->atStart == 0 ? 1 : 0;
         } else if (c == '\r' && state->heldSpace != 0) {
             state->heldCr = 1;

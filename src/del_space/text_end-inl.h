@@ -24,35 +24,40 @@ namespace HWY_NAMESPACE {
 
 #if DELSPACE_VECTOR_TARGET
 
-// Where the first byte at or after i that is no space lies in the units
-// at p + i, up to n: the end of a leading run.
+// Where the first byte at or after i that is no separator lies in the
+// units at p + i, up to n: the end of a leading run.
+template <class Sep = Spaces>
 HWY_INLINE std::size_t runEnd(const std::uint8_t* p, std::size_t i, std::size_t n)
 {
     while (i + unit <= n) {
-        const std::uint64_t others = ~unitBits(p + i, ' ');
+        const std::uint64_t others = ~separatorBits<Sep>(p + i);
         if (others != 0) {
             return i + hwy::Num0BitsBelowLS1Bit_Nonzero64(others);
         }
         i += unit;
     }
-    while (i < n && p[i] == ' ') {
+    while (i < n && Sep::is(static_cast<char>(p[i]))) {
         ++i;
     }
     return i;
 }
 
-// Text of a known size, n bytes at s: full units wherever they start; its
-// last bytes are judged where they are when a unit's loads stay within
-// their page, else (or where loads must be exact) in a copy.
-class Sized {
+// Text of a known size, n bytes at s, whose words a class of separators
+// divides: full units wherever they start; its last bytes are judged where
+// they are when a unit's loads stay within their page, else (or where loads
+// must be exact) in a copy.
+template <class Sep = Spaces> class Sized {
   public:
+    using Separators = Sep;
+
     Sized(const std::uint8_t* s, std::size_t n, bool exact) : s_(s), n_(n), exact_(exact) {}
 
-    // Where judging begins at i: after the leading run if a space stood
+    // Where judging begins at i: after the leading run if a separator stood
     // before.
     std::size_t start(std::size_t i, bool afterSpace) const
     {
-        return afterSpace && i < n_ && s_[i] == ' ' ? runEnd(s_, i, n_) : i;
+        return afterSpace && i < n_ && Sep::is(static_cast<char>(s_[i])) ? runEnd<Sep>(s_, i, n_)
+                                                                         : i;
     }
 
     // The end is known, so whole stores may go as far as wholeStoresBelow
@@ -84,12 +89,12 @@ class Sized {
     // Whether a group stands at i, with its byte after it, that drops nothing.
     bool clean(std::size_t i) const
     {
-        return n_ - i > group && dropsNothing<false>(s_ + i);
+        return n_ - i > group && dropsNothing<false, Sep>(s_ + i);
     }
 
     // A unit's kept bytes may be stored whole, junk behind them included,
     // only where later output is sure to overwrite that junk: at least a
-    // unit of bytes other than spaces, which every rule keeps, must follow
+    // unit of word bytes, which every rule keeps, must follow
     // from the unit's start (one more for a CR that the stream may hold
     // back). Returns the start of the first unit from i where that no
     // longer holds; usually only the last one or two units of the text.
@@ -99,7 +104,7 @@ class Sized {
         std::size_t words = 0;
         for (std::size_t a = i + (n_ - i) / unit * unit; a > i;) {
             a -= unit;
-            words += unit - hwy::PopCount(unitBits(s_ + a, ' '));
+            words += unit - hwy::PopCount(separatorBits<Sep>(s_ + a));
             if (words > unit + 1) {
                 return a + unit;
             }
@@ -112,7 +117,7 @@ class Sized {
     {
         const std::size_t left = n_ - i;
         const std::uint8_t* bytes = lastUnitBytes(s_ + i, left, copy_, exact_);
-        return judgeWholeLast(bytes, left == unit ? allBits : bitsBelow(left));
+        return judgeWholeLast<Sep>(bytes, left == unit ? allBits : bitsBelow(left));
     }
 
   private:
@@ -131,6 +136,8 @@ class Sized {
 // stretch of whole stores is known ahead (wholeStoresBelow).
 class Terminated {
   public:
+    using Separators = Spaces;
+
     explicit Terminated(const std::uint8_t* s) : s_(s) {}
 
     static constexpr bool endKnown = false;

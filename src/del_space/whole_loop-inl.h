@@ -32,16 +32,17 @@ namespace HWY_NAMESPACE {
 // count, so that no unit's address waits on the count of the one before.
 template <class Text> HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* s, std::size_t read)
 {
+    using Sep = typename Text::Separators;
     // The unit test first: for a string it is one load, and it keeps a
     // short string from testing a group past its end.
     while (text.full(read) && text.clean(read)) {
         read += group;
     }
     for (; text.full(read); read += unit) {
-        const Kept kept = judgeWhole(s + read);
+        const Kept kept = judgeWhole<Sep>(s + read);
         const std::size_t count = keptCount(kept);
-        if (count != unit) {
-            storeExact(pack(kept), count, s + read);
+        if (count != unit || !onlySpace<Sep>) {  // a separator may become a space
+            storeExact(pack<Sep>(kept), count, s + read);
             return {read + unit, read + count};
         }
     }
@@ -54,22 +55,23 @@ template <class Text> HWY_INLINE std::size_t storeLast(Text& text, std::uint8_t*
 {
     const Kept kept = text.last(at.read);
     const std::size_t count = keptCount(kept);
-    storeExact(pack(kept), count, s + at.write);
+    storeExact(pack<typename Text::Separators>(kept), count, s + at.write);
     return at.write + count;
 }
 
 // The unit at the reader, judged and stored exactly; the cursor moves on.
-HWY_INLINE Cursor exactUnit(std::uint8_t* s, Cursor at)
+template <class Sep> HWY_INLINE Cursor exactUnit(std::uint8_t* s, Cursor at)
 {
-    const Kept kept = judgeWhole(s + at.read);
+    const Kept kept = judgeWhole<Sep>(s + at.read);
     const std::size_t count = keptCount(kept);
-    storeExact(pack(kept), count, s + at.write);
+    storeExact(pack<Sep>(kept), count, s + at.write);
     return {at.read + unit, at.write + count};
 }
 
 // A held unit's store: whole where the output after it, at least covered
 // bytes, covers its junk; else exactly its kept bytes.
-HWY_INLINE void storeHeld(const Packed& held, std::size_t count, std::size_t covered,
+template <class Held>
+HWY_INLINE void storeHeld(const Held& held, std::size_t count, std::size_t covered,
                           std::uint8_t* to)
 {
     if (covered > junkBehind(count)) {
@@ -83,13 +85,14 @@ HWY_INLINE void storeHeld(const Packed& held, std::size_t count, std::size_t cov
 // bytes: returns where the output ends. See wholeRule.
 template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, Cursor at)
 {
+    using Sep = typename Text::Separators;
     if (at.write == at.read) {
         at = inPlacePrefix(text, s, at.read);
     }
     const std::size_t wholeBelow = text.wholeStoresBelow(at.read);
     while (at.read < wholeBelow) {
-        const Kept kept = judgeWhole(s + at.read);
-        storeWhole(pack(kept), s + at.write);
+        const Kept kept = judgeWhole<Sep>(s + at.read);
+        storeWhole(pack<Sep>(kept), s + at.write);
         at.write += keptCount(kept);
         at.read += unit;
     }
@@ -97,27 +100,27 @@ template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, 
     // two go with just their kept bytes.
     if (Text::endKnown || !text.full(at.read) || (storeLag == 2 && !text.full(at.read + unit))) {
         while (text.full(at.read)) {
-            at = exactUnit(s, at);
+            at = exactUnit<Sep>(s, at);
         }
         return storeLast(text, s, at);
     }
     if constexpr (storeLag == 2) {
         // Two units are held: the next to store, and the one after it.
-        const Kept first = judgeWhole(s + at.read);
-        const Kept second = judgeWhole(s + at.read + unit);
-        Packed held = pack(first);
-        Packed after = pack(second);
+        const Kept first = judgeWhole<Sep>(s + at.read);
+        const Kept second = judgeWhole<Sep>(s + at.read + unit);
+        auto held = pack<Sep>(first);
+        auto after = pack<Sep>(second);
         std::size_t heldCount = keptCount(first);
         std::size_t afterCount = keptCount(second);
         while (text.full(at.read + 2 * unit)) {
-            const Kept kept = judgeWhole(s + at.read + 2 * unit);
+            const Kept kept = judgeWhole<Sep>(s + at.read + 2 * unit);
             const std::size_t count = keptCount(kept);
             storeHeld(held, heldCount, afterCount + count, s + at.write);
             at.write += heldCount;
             at.read += unit;
             held = after;
             heldCount = afterCount;
-            after = pack(kept);
+            after = pack<Sep>(kept);
             afterCount = count;
         }
         // The last bytes decide the two held units' stores too.
@@ -127,27 +130,27 @@ template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, 
         at.write += heldCount;
         storeHeld(after, afterCount, endCount, s + at.write);
         at.write += afterCount;
-        storeExact(pack(end), endCount, s + at.write);
+        storeExact(pack<Sep>(end), endCount, s + at.write);
         return at.write + endCount;
     } else {
         // One unit is held: the next to store.
-        const Kept first = judgeWhole(s + at.read);
-        Packed held = pack(first);
+        const Kept first = judgeWhole<Sep>(s + at.read);
+        auto held = pack<Sep>(first);
         std::size_t heldCount = keptCount(first);
         while (text.full(at.read + unit)) {
-            const Kept kept = judgeWhole(s + at.read + unit);
+            const Kept kept = judgeWhole<Sep>(s + at.read + unit);
             const std::size_t count = keptCount(kept);
             storeHeld(held, heldCount, count, s + at.write);
             at.write += heldCount;
             at.read += unit;
-            held = pack(kept);
+            held = pack<Sep>(kept);
             heldCount = count;
         }
         const Kept end = text.last(at.read + unit);
         const std::size_t endCount = keptCount(end);
         storeHeld(held, heldCount, endCount, s + at.write);
         at.write += heldCount;
-        storeExact(pack(end), endCount, s + at.write);
+        storeExact(pack<Sep>(end), endCount, s + at.write);
         return at.write + endCount;
     }
 }
@@ -165,11 +168,14 @@ template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, 
 // exactly its kept bytes.
 template <class Text> HWY_INLINE std::size_t wholeRule(Text& text, std::uint8_t* s, Cursor at)
 {
+    using Sep = typename Text::Separators;
     if (const std::size_t head = text.head(at.read)) {
-        const Kept kept = keptBelow(judgeWhole(s + at.read), head);
+        const Kept kept = keptBelow(judgeWhole<Sep>(s + at.read), head);
         const std::size_t count = keptCount(kept);
-        if (count != head || at.write != at.read) {  // else the bytes stay where they are
-            storeExact(pack(kept), count, s + at.write);
+        // Else the bytes stay where they are, but for separators that become
+        // spaces.
+        if (count != head || at.write != at.read || !onlySpace<Sep>) {
+            storeExact(pack<Sep>(kept), count, s + at.write);
         }
         at.write += count;
         at.read += head;
