@@ -1,5 +1,7 @@
 #include "filter/filter_options.h"
 
+#include "del_space/del_space.h"
+
 #include <getopt.h>
 
 #include <cstddef>
@@ -11,10 +13,12 @@ namespace {
 // The values of the options that have no letter: past every char.
 enum { followSymlinksOption = 256, versionOption };
 
-const char* const shortOptions = "wi::h";
+const char* const shortOptions = "wbai::h";
 
 const option longOptions[] = {
     {"whole", no_argument, nullptr, 'w'},
+    {"blanks", no_argument, nullptr, 'b'},
+    {"any-whitespace", no_argument, nullptr, 'a'},
     {"in-place", optional_argument, nullptr, 'i'},
     {"follow-symlinks", no_argument, nullptr, followSymlinksOption},
     {"help", no_argument, nullptr, 'h'},
@@ -76,11 +80,17 @@ FilterOptions parseOptions(int argc, char** argv)
     FilterOptions found = {filterRun, false,   false,   nullptr, false, 0,
                            0,         nullptr, '\0',    nullptr, badInvalid};
     opterr = 0;  // its messages differ between C libraries: printBadOption says them
+    bool blanks = false;
+    bool anyWhitespace = false;
     int value = 0;
     while (found.action == filterRun &&
            (value = getopt_long(argc, argv, shortOptions, longOptions, nullptr)) != -1) {
         if (value == 'w') {
             found.whole = true;
+        } else if (value == 'b') {
+            blanks = true;
+        } else if (value == 'a') {
+            anyWhitespace = true;
         } else if (value == 'i') {
             found.inPlace = true;
             found.backupSuffix = optarg != nullptr && *optarg != '\0' ? optarg : nullptr;
@@ -94,12 +104,23 @@ FilterOptions parseOptions(int argc, char** argv)
             refuse(&found, argv);
         }
     }
+    if (found.action == filterRun && blanks && anyWhitespace) {
+        found.action = filterBadOption;
+        found.badKind = badConflict;
+    }
+    found.separators = anyWhitespace ? DELSPACE_WHITESPACE : blanks ? DELSPACE_BLANKS : 0;
+    found.whole = found.whole || anyWhitespace;  // a line end cannot also separate words
     if (found.action == filterRun) {
         found.fileCount = argc - optind;
         std::memmove(argv + 1, argv + optind,
                      static_cast<std::size_t>(found.fileCount) * sizeof *argv);
     }
     return found;
+}
+
+int streamFlags(const FilterOptions& options)
+{
+    return (options.whole ? DELSPACE_WHOLE : DELSPACE_PER_LINE) | options.separators;
 }
 
 void printBadOption(std::FILE* to, const FilterOptions& options)
@@ -122,7 +143,9 @@ void printBadOption(std::FILE* to, const FilterOptions& options)
     } else if (options.badKind == badArgument) {
         std::fprintf(to, "option '--%s' doesn't allow an argument\n", options.badName);
     } else {
-        std::fprintf(to, "%s\n", options.badOption);
+        std::fputs("options '--blanks' and '--any-whitespace' are incompatible: "
+                   "each chooses the bytes that separate words\n",
+                   to);
     }
     printUsageHint(to);
 }
@@ -138,8 +161,9 @@ void printUsage(std::FILE* to)
         "Usage: collapse-spaces [OPTION]... [FILE]...\n"
         "Collapses every run of spaces in each line of the FILEs to one space and\n"
         "removes the spaces at the start and end of each line. Only the space byte\n"
-        "separates words; tabs, NULs and every other byte belong to words. A line\n"
-        "ends at LF, and a CR right before it stays with it.\n"
+        "separates words, unless -b or -a says otherwise; tabs, NULs and every other\n"
+        "byte belong to words. A line ends at LF, and a CR right before it stays\n"
+        "with it.\n"
         "\n"
         "The FILEs are read in order as one stream and the result goes to standard\n"
         "output. With no FILE, or where FILE is -, standard input is read. A FILE\n"
@@ -148,6 +172,11 @@ void printUsage(std::FILE* to)
         "Options:\n"
         "  -w, --whole            collapse the input as one text: LF and CR are word\n"
         "                         bytes\n"
+        "  -b, --blanks           tabs separate words too: a run of spaces and tabs\n"
+        "                         becomes one space; per line, or with --whole\n"
+        "  -a, --any-whitespace   every ASCII whitespace byte separates words (space,\n"
+        "                         tab, LF, VT, FF, CR): the input becomes one line of\n"
+        "                         words with no final LF (implies --whole)\n"
         "  -i[SUFFIX], --in-place[=SUFFIX]\n"
         "                         rewrite each FILE with its own collapsed text\n"
         "                         instead; nothing goes to standard output; with a\n"
@@ -159,7 +188,8 @@ void printUsage(std::FILE* to)
         "\n"
         "As in sed, -i takes the rest of its argument as the SUFFIX: -iw keeps the\n"
         "original as FILEw; write -wi or -i -w for both options. A long option may\n"
-        "be cut short where it stays unambiguous (--wh).\n"
+        "be cut short where it stays unambiguous (--wh). -b and -a exclude each\n"
+        "other. Beware: with -i, -a leaves each FILE one line, its line ends gone.\n"
         "\n"
         "In place, the text goes to a new file in the FILE's directory, which is\n"
         "flushed to disk and then renamed over the FILE; it takes the FILE's\n"
@@ -171,9 +201,10 @@ void printUsage(std::FILE* to)
         "hard links gets a new file of its own, and the other names keep the old\n"
         "text.\n"
         "\n"
-        "A second run over the output changes nothing, with one exception per\n"
-        "line: a CR followed by spaces and then LF. \"a \\r \\n\" gives \"a \\r\\n\",\n"
-        "where the CR now ends the line, and a second run gives \"a\\r\\n\".\n"
+        "A second run over the output with the same options changes nothing, with\n"
+        "one exception per line: a CR followed by separators and then LF, where the\n"
+        "CR is a word byte. \"a \\r \\n\" gives \"a \\r\\n\", where the CR now ends the\n"
+        "line, and a second run gives \"a\\r\\n\".\n"
         "\n"
         "Exit status:\n"
         "  0  if all went well,\n"

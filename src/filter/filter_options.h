@@ -11,11 +11,11 @@ enum BadOption { badInvalid, badUnrecognized, badAmbiguous, badArgument, badConf
 
 struct FilterOptions {
     FilterAction action;
-    bool whole;             // -w, --whole: the stream is one text
+    bool whole;             // -w, --whole (or -a): the stream is one text
     bool inPlace;           // -i, --in-place: each FILE is rewritten
     const char* backupSuffix;  // -iSUFFIX, --in-place=SUFFIX: keep FILE+SUFFIX; or null
     bool followSymlinks;    // --follow-symlinks: edit a link's target, keep the link
-    int separators;         // 0, DELSPACE_BLANKS or DELSPACE_WHITESPACE
+    int separators;         // 0, DELSPACE_BLANKS (-b) or DELSPACE_WHITESPACE (-a)
     int fileCount;          // the file operands, moved to argv[1, 1 + fileCount)
     const char* badOption;  // for filterBadOption: the argument as given,
     char badLetter;         // the short option's letter,
@@ -29,8 +29,13 @@ struct FilterOptions {
 // -i takes the rest of its argument as the backup's suffix, as in sed
 // ("-iw" is the suffix "w"); a long option may be cut to any prefix that
 // names one option alone ("--wh"). The first of --help, --version or a bad
-// option decides the action.
+// option decides the action; -b with -a is refused after them.
 FilterOptions parseOptions(int argc, char** argv);
+
+// The flags for delSpaceStreamInitWith that the options ask for: the mode
+// ORed with the class, which the library never refuses here, as -a implies
+// --whole.
+int streamFlags(const FilterOptions& options);
 
 // getopt's message for the bad option, then the hint, for standard error.
 // The same words on every platform, whatever the C library's getopt says.

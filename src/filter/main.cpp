@@ -71,10 +71,13 @@ int editEach(char** names, int count, const FilterOptions& options)
 }
 
 // The FILEs as one stream to standard output.
-int filterAll(char** names, int count, bool whole)
+int filterAll(char** names, int count, const FilterOptions& options)
 {
     delSpaceStream stream;
-    delSpaceStreamInit(&stream, whole ? DELSPACE_WHOLE : DELSPACE_PER_LINE);
+    if (delSpaceStreamInitWith(&stream, streamFlags(options)) != 0) {
+        std::fputs("collapse-spaces: the library refused the options' stream\n", stderr);
+        return 1;
+    }
     const int fileCount = count > 0 ? count : 1;
     int status = 0;
     for (int i = 0; i < fileCount; ++i) {
@@ -143,5 +146,5 @@ int main(int argc, char** argv)
         }
         return editEach(argv + 1, options.fileCount, options);
     }
-    return filterAll(argv + 1, options.fileCount, options.whole);
+    return filterAll(argv + 1, options.fileCount, options);
 }
