@@ -31,29 +31,41 @@ EVERY_READ_SIZE = [PROGRAM, READING_7] if WINDOWS else [PROGRAM, READING_1, READ
 MIB = 1 << 20
 
 
-def collapse(text):
-    return b" ".join(word for word in text.split(b" ") if word)
+SPACES, BLANKS, WHITESPACE = b" ", b" \t", b" \t\n\v\f\r"
 
 
-def collapse_lines(text):
+def collapse(text, separators=SPACES):
+    return b" ".join(word for word in re.split(b"[" + separators + b"]", text) if word)
+
+
+def collapse_lines(text, separators=SPACES):
     """Each line alone; its LF, and a CR right before it, stay at its end."""
     lines = text.split(b"\n")
     out = []
     for line in lines[:-1]:
         if line.endswith(b"\r"):
-            out.append(collapse(line[:-1]) + b"\r\n")
+            out.append(collapse(line[:-1], separators) + b"\r\n")
         else:
-            out.append(collapse(line) + b"\n")
-    out.append(collapse(lines[-1]))
+            out.append(collapse(line, separators) + b"\n")
+    out.append(collapse(lines[-1], separators))
     return b"".join(out)
 
 
-def model(text, whole):
-    return collapse(text) if whole else collapse_lines(text)
+def model(text, whole, separators=SPACES):
+    return collapse(text, separators) if whole else collapse_lines(text, separators)
+
+
+# Each class of separators as options give it, and the model's view of them.
+CLASSES = [
+    ([], False, SPACES), (["--whole"], True, SPACES),
+    (["-b"], False, BLANKS), (["--blanks", "--whole"], True, BLANKS),
+    (["-a"], True, WHITESPACE), (["--any-whitespace", "-w"], True, WHITESPACE),
+]
 
 
 PIECES = [b" ", b"  ", b"   ", b" " * 70, b"\t", b"\r", b"\r\n", b"\n", b"\n\n", b"\0", b"a", b"word",
-          b"\xff\x80", b" \r", b"\r \n", b" \r\n", b"  \r\r\n", b"\r\r"]
+          b"\xff\x80", b" \r", b"\r \n", b" \r\n", b"  \r\r\n", b"\r\r", b"\t \t" * 40, b"\v",
+          b"\f", b" \t\r\n"]
 
 
 def generate(seed, length):
@@ -123,6 +135,15 @@ class AgainstTheModel(unittest.TestCase):
                     with self.subTest(program=os.path.basename(program), case=name, whole=whole):
                         self.check(program, text, whole)
 
+    def test_classes_through_every_read_size(self):
+        for program in EVERY_READ_SIZE:
+            for name, text in CASES:
+                for args, whole, separators in CLASSES[2:]:
+                    with self.subTest(program=os.path.basename(program), case=name, args=args):
+                        done = run(program, args, input=text)
+                        self.assertEqual(done.stdout, model(text, whole, separators))
+                        self.assertEqual((done.stderr, done.returncode), (b"", 0))
+
     def test_long_cases(self):
         for name, text in LONG_CASES:
             for whole in (False, True):
@@ -149,15 +170,88 @@ class AgainstTheModel(unittest.TestCase):
                 self.assertEqual(out.read(), model(text, whole))
 
 
+class SeparatorClasses(unittest.TestCase):
+    """-b: spaces and tabs, per line or whole; -a: all ASCII whitespace, the
+    whole input one line of words. A run of separators becomes one space."""
+
+    def table(self, args, cases):
+        for source, expected in cases:
+            with self.subTest(args=args, source=source):
+                done = run(PROGRAM, args, input=source)
+                self.assertEqual(done.stdout, expected)
+                self.assertEqual((done.stderr, done.returncode), (b"", 0))
+
+    def test_blanks(self):
+        self.table(["-b"], [
+            (b" \ta\t\tb \n", b"a b\n"),
+            (b"a\tb", b"a b"),                        # a lone tab becomes a space
+            (b"\t \t\n\t", b"\n"),
+            (b"a \t\r\n", b"a\r\n"),                  # blanks before a line's CR trail
+            (b"a \t\r \n", b"a \r\n"),                # a CR not right before LF: a word byte
+            (b"a\vb \fc\rd", b"a\vb \fc\rd"),         # VT, FF, CR: word bytes
+            (b"\ta\0\t\0b", b"a\0 \0b"),
+            (b"x\xa0\t\xc2\xa0y", b"x\xa0 \xc2\xa0y"),  # no byte past ASCII separates
+            (b"one\t\ttwo\r\n\t three \n", b"one two\r\nthree\n"),
+        ])
+
+    def test_blanks_whole(self):
+        for args in (["-b", "-w"], ["-bw"], ["--blanks", "--whole"], ["--bl", "--wh"]):
+            self.table(args, [
+                (b" \ta\t\tb \n", b"a b \n"),
+                (b"a \t\n\t b", b"a \n b"),           # LF: a word byte
+                (b"a\t\r\n", b"a \r\n"),
+                (b"\t\v\t", b"\v"),
+            ])
+
+    def test_any_whitespace(self):
+        for args in (["-a"], ["--any-whitespace"], ["--any"], ["-a", "-w"], ["-aw"],
+                     ["--whole", "-a"]):
+            self.table(args, [
+                (b" \ta\t\tb \n", b"a b"),
+                (b"a\nb", b"a b"),
+                (b"a\r\nb\r\n", b"a b"),
+                (b"\va\fb\rc", b"a b c"),
+                (b" \t\n\v\f\r", b""),
+                (b"\n\n\n", b""),
+                (b"one\n\n  two \r\n\tthree\n", b"one two three"),
+                (b"a\0\nb\x85c\xa0d", b"a\0 b\x85c\xa0d"),  # NUL and high bytes: words
+            ])
+
+    def test_blanks_with_any_whitespace_is_refused(self):
+        for args in (["-b", "-a"], ["-ab"], ["--blanks", "f", "--any-whitespace"],
+                     ["-a", "-w", "-b", "-i"]):
+            with self.subTest(args=args):
+                done = run(PROGRAM, args, input=b"a  b")
+                self.assertEqual(done.stdout, b"")
+                self.assertEqual(text(done.stderr), b"collapse-spaces: options '--blanks' and "
+                                 b"'--any-whitespace' are incompatible: each chooses the bytes "
+                                 b"that separate words\n" + HINT)
+                self.assertEqual(done.returncode, 2)
+        done = run(PROGRAM, ["-b", "-a", "--help"])  # the first action decides
+        self.assertEqual(done.returncode, 0)
+        done = run(PROGRAM, ["-ba", "-x"])
+        self.assertEqual(text(done.stderr), b"collapse-spaces: invalid option -- 'x'\n" + HINT)
+
+    def test_in_place_with_a_class(self):
+        """Accepted; the help warns that -a leaves a file one line."""
+        with tempfile.TemporaryDirectory() as folder:
+            for args in (["-a", "-i"], ["-i", "-b"], ["-i", "-b", "-w"]):
+                with self.subTest(args=args):
+                    with open(os.path.join(folder, "f"), "wb") as f:
+                        f.write(b" a \t b \n c \n")
+                    done = run(PROGRAM, args + ["f"], cwd=folder)
+                    self.assertEqual((done.stdout, done.stderr, done.returncode), (b"", b"", 0))
+        done = run(PROGRAM, ["--help"])
+        self.assertIn(b"with -i, -a leaves each FILE one line, its line ends gone", done.stdout)
+
+
 class FixedPoint(unittest.TestCase):
     """A second run with the same options changes nothing, but for a CR
     followed by separators and then an LF per line, which the help names."""
 
-    MODES = [[], ["--whole"]]
-
     @staticmethod
-    def has_exception(data, args):
-        return "--whole" not in args and re.search(rb"\r +\n", data) is not None
+    def has_exception(data, whole, separators):
+        return not whole and re.search(b"\r[" + separators + b"]+\n", data) is not None
 
     def check(self, data, args):
         once = run(PROGRAM, args, input=data)
@@ -167,8 +261,8 @@ class FixedPoint(unittest.TestCase):
 
     def test_the_filters_own_cases(self):
         for name, data in CASES + LONG_CASES:
-            for args in self.MODES:
-                if not self.has_exception(data, args):
+            for args, whole, separators in CLASSES:
+                if not self.has_exception(data, whole, separators):
                     with self.subTest(case=name, args=args):
                         self.check(data, args)
 
@@ -176,8 +270,8 @@ class FixedPoint(unittest.TestCase):
         rng = random.Random(6)
         inputs = [bytes(rng.choice(b" \t\r\na") for _ in range(rng.randrange(12)))
                   for _ in range(300)]
-        for args in self.MODES:
-            kept = [data for data in inputs if not self.has_exception(data, args)]
+        for args, whole, separators in CLASSES:
+            kept = [data for data in inputs if not self.has_exception(data, whole, separators)]
             self.assertGreater(len(kept), len(inputs) // 2)
             if WINDOWS:  # one start per run: all as one input, joined by a word
                 kept = [b"a".join(kept)]
@@ -186,11 +280,13 @@ class FixedPoint(unittest.TestCase):
                     self.check(data, args)
 
     def test_the_exception(self):
-        for data, once in ((b"a \r \n", b"a \r\n"), (b"a \r  \r \nb", b"a \r \r\nb")):
-            with self.subTest(data=data):
-                first = run(PROGRAM, [], input=data).stdout
+        for args, data, once in (([], b"a \r \n", b"a \r\n"),
+                                 ([], b"a \r  \r \nb", b"a \r \r\nb"),
+                                 (["-b"], b"a\t\r\t\n", b"a \r\n")):
+            with self.subTest(args=args, data=data):
+                first = run(PROGRAM, args, input=data).stdout
                 self.assertEqual(first, once)
-                self.assertNotEqual(run(PROGRAM, [], input=first).stdout, first)
+                self.assertNotEqual(run(PROGRAM, args, input=first).stdout, first)
 
 
 class SeveralInputs(unittest.TestCase):
@@ -292,7 +388,8 @@ class Options(unittest.TestCase):
                 done = run(PROGRAM, option.split())
                 self.assertTrue(text(done.stdout).startswith(
                     b"Usage: collapse-spaces [OPTION]... [FILE]...\n"))
-                for listed in (b"-w, --whole", b"-i[SUFFIX], --in-place[=SUFFIX]",
+                for listed in (b"-w, --whole", b"-b, --blanks", b"-a, --any-whitespace",
+                               b"-i[SUFFIX], --in-place[=SUFFIX]",
                                b"--follow-symlinks", b"-h, --help", b"--version",
                                b"-iw keeps", b"symbolic link", b"hard links",
                                b'"a \\r \\n" gives "a \\r\\n"', b"Exit status:"):
@@ -305,7 +402,8 @@ class Options(unittest.TestCase):
                             "packaging", "collapse-spaces.1")
         with open(page, "rb") as f:
             roff = f.read().replace(b"\\-", b"-").replace(b"\\fB", b"").replace(b"\\fR", b"")
-        for listed in (b"-w", b"--whole", b"-i", b"--in-place", b"--follow-symlinks",
+        for listed in (b"-w", b"--whole", b"-b", b"--blanks", b"-a", b"--any-whitespace",
+                       b"-i", b"--in-place", b"--follow-symlinks",
                        b"-h", b"--help", b"--version", b".SH EXAMPLES", b".SH \"SEE ALSO\"",
                        b"tr (1)", b"sed (1)"):
             self.assertIn(listed, roff.replace(b".BR ", b"").replace(b" ,", b","))
@@ -348,7 +446,8 @@ class Options(unittest.TestCase):
     def test_bad_options(self):
         """getopt's words on every platform, then the hint, and status 2; the
         first of --help, --version and a bad option decides."""
-        every = b" '--whole' '--in-place' '--follow-symlinks' '--help' '--version'"
+        every = (b" '--whole' '--blanks' '--any-whitespace' '--in-place' '--follow-symlinks'"
+                 b" '--help' '--version'")
         for args, message in (
                 (["-x"], b"invalid option -- 'x'"),
                 (["-wx"], b"invalid option -- 'x'"),
