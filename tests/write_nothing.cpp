@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" ssize_t write(int fd, const void* data, std::size_t size)
 {
     if (fd == STDOUT_FILENO) {

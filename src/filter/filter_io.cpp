@@ -110,7 +110,7 @@ void openClosedStandardDescriptors()
     // In order, so that open takes the lowest closed one each time.
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {  // NOLINT(*-vararg)
-            (void)open("/dev/null", O_RDONLY);            // NOLINT(*-vararg)
+            (void)open("/dev/null", O_RDONLY);           // NOLINT(*-vararg)
         }
     }
 #endif

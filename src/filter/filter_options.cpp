@@ -77,9 +77,8 @@ void refuse(FilterOptions* found, char* const* argv)
 
 FilterOptions parseOptions(int argc, char** argv)
 {
-    FilterOptions found = {filterRun, false,   false,   nullptr, false, 0,
-                           0,         nullptr, '\0',    nullptr, badInvalid};
-    opterr = 0;  // its messages differ between C libraries: printBadOption says them
+    FilterOptions found = {};  // filterRun, nothing set
+    opterr = 0;                // its messages differ between C libraries: printBadOption says them
     bool blanks = false;
     bool anyWhitespace = false;
     int value = 0;
@@ -143,9 +142,10 @@ void printBadOption(std::FILE* to, const FilterOptions& options)
     } else if (options.badKind == badArgument) {
         std::fprintf(to, "option '--%s' doesn't allow an argument\n", options.badName);
     } else {
-        std::fputs("options '--blanks' and '--any-whitespace' are incompatible: "
-                   "each chooses the bytes that separate words\n",
-                   to);
+        std::fputs(
+            "options '--blanks' and '--any-whitespace' are incompatible: "
+            "each chooses the bytes that separate words\n",
+            to);
     }
     printUsageHint(to);
 }

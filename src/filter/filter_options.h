@@ -11,15 +11,15 @@ enum BadOption { badInvalid, badUnrecognized, badAmbiguous, badArgument, badConf
 
 struct FilterOptions {
     FilterAction action;
-    bool whole;             // -w, --whole (or -a): the stream is one text
-    bool inPlace;           // -i, --in-place: each FILE is rewritten
+    bool whole;                // -w, --whole (or -a): the stream is one text
+    bool inPlace;              // -i, --in-place: each FILE is rewritten
     const char* backupSuffix;  // -iSUFFIX, --in-place=SUFFIX: keep FILE+SUFFIX; or null
-    bool followSymlinks;    // --follow-symlinks: edit a link's target, keep the link
-    int separators;         // 0, DELSPACE_BLANKS (-b) or DELSPACE_WHITESPACE (-a)
-    int fileCount;          // the file operands, moved to argv[1, 1 + fileCount)
-    const char* badOption;  // for filterBadOption: the argument as given,
-    char badLetter;         // the short option's letter,
-    const char* badName;    // or the long option's full name
+    bool followSymlinks;       // --follow-symlinks: edit a link's target, keep the link
+    int separators;            // 0, DELSPACE_BLANKS (-b) or DELSPACE_WHITESPACE (-a)
+    int fileCount;             // the file operands, moved to argv[1, 1 + fileCount)
+    const char* badOption;     // for filterBadOption: the argument as given,
+    char badLetter;            // the short option's letter,
+    const char* badName;       // or the long option's full name
     BadOption badKind;
 };
 
