@@ -210,7 +210,7 @@ void printUsage(std::FILE* to)
         "  0  if all went well,\n"
         "  1  if a FILE was refused or could not be read or rewritten, or the\n"
         "     output could not be written,\n"
-        "  2  for a bad option, or -i without a FILE.\n",
+        "  2  for a bad option, -b with -a, or -i without a FILE.\n",
         to);
 }
 
