@@ -11,6 +11,8 @@
  * the input, and only its bytes are written (for a string, its terminator
  * too): the bytes behind it keep their old values. Nothing is checked or
  * reported. Every routine is reentrant and may run on many threads at once.
+ * The sized forms take empty input through any pointer, null included (as
+ * an empty std::vector's data() gives), and touch no byte of it.
  * The header compiles as C and as C++; the routines have C linkage. */
 
 #include <stddef.h>
@@ -111,7 +113,10 @@ enum { DELSPACE_WHOLE = 0, DELSPACE_PER_LINE = 1 };
  * DELSPACE_PER_LINE (or any other nonzero mode): every line gets the contract
  * on its own; a line ends at LF, and the LF, with a CR right before it, stays
  * as its end: "  a   b  \r\n" -> "a b\r\n". A CR anywhere else is a word
- * byte, a CR at the very end of the stream too. */
+ * byte, a CR at the very end of the stream too. Its output, collapsed once
+ * more, stays as it is, but for a CR between separators before an LF: the
+ * first pass keeps "a \r \n" as "a \r\n" (that CR is a word byte), and a
+ * second makes it "a\r\n". */
 DELSPACE_API void delSpaceStreamInit(delSpaceStream* state, int mode);
 
 /* Starts a stream whose separators are of a class: flags is DELSPACE_WHOLE or
