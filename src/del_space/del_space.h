@@ -73,14 +73,22 @@ DELSPACE_API void delSpace3(char* str);
  * O(n) time, no memory. */
 DELSPACE_API size_t delSpaceBuffer(char* data, size_t size);
 
-/* The classes of separators, for delSpaceBufferWith and
- * delSpaceStreamInitWith: DELSPACE_SPACES, 0x20 alone (the rule of every other
- * routine); DELSPACE_BLANKS, 0x20 and tab (0x09); DELSPACE_WHITESPACE, 0x20
- * and tab to CR (0x09 to 0x0D: tab, LF, VT, FF, CR). Every run of separators
- * between two words becomes one 0x20, whatever bytes it held, and those
- * before the first and after the last word go; every other byte is a word
- * byte, NUL included. */
-enum { DELSPACE_SPACES = 0, DELSPACE_BLANKS = 2, DELSPACE_WHITESPACE = 4 };
+/* The flags of the sized forms, in one set so that they combine as bits.
+ * The modes of a stream, for delSpaceStreamInit and delSpaceStreamInitWith:
+ * DELSPACE_WHOLE, DELSPACE_PER_LINE. The classes of separators, for
+ * delSpaceBufferWith and delSpaceStreamInitWith: DELSPACE_SPACES, 0x20 alone
+ * (the rule of every other routine); DELSPACE_BLANKS, 0x20 and tab (0x09);
+ * DELSPACE_WHITESPACE, 0x20 and tab to CR (0x09 to 0x0D: tab, LF, VT, FF,
+ * CR). Every run of separators between two words becomes one 0x20, whatever
+ * bytes it held, and those before the first and after the last word go;
+ * every other byte is a word byte, NUL included. */
+enum {
+    DELSPACE_WHOLE = 0,
+    DELSPACE_PER_LINE = 1,
+    DELSPACE_SPACES = 0,
+    DELSPACE_BLANKS = 2,
+    DELSPACE_WHITESPACE = 4
+};
 
 /* delSpaceBuffer with separators of a class:
  *   " \ta\t\tb \n" with DELSPACE_BLANKS       ->  "a b \n"
@@ -101,9 +109,6 @@ typedef struct delSpaceStream {
     unsigned char heldSpace; /* one space is held back */
     unsigned char heldCr;    /* per line: a CR behind the held space too */
 } delSpaceStream;
-
-/* The modes of a stream, for delSpaceStreamInit and delSpaceStreamInitWith. */
-enum { DELSPACE_WHOLE = 0, DELSPACE_PER_LINE = 1 };
 
 /* The most bytes that are held back, and so the most that a piece's output
  * begins in front of it. */
