@@ -86,3 +86,22 @@ void reportFileError(const char* name, int error)
 {
     reportFile(name, std::strerror(error));
 }
+
+void reportInName(const char* what, const char* name, int error)
+{
+    std::fprintf(stderr, "collapse-spaces: %s ", what);
+    // A name of these bytes alone is never quoted by putQuoted: it gets the
+    // quotes here, any other name from putQuoted.
+    const bool plain = *name != '\0' && std::strspn(name,
+                                                        "abcdefghijklmnopqrstuvwxyz"
+                                                        "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                        "0123456789%+,-./:=@_") == std::strlen(name);
+    if (plain) {
+        std::fputc('\'', stderr);
+    }
+    putQuoted(name);
+    if (plain) {
+        std::fputc('\'', stderr);
+    }
+    std::fprintf(stderr, ": %s\n", std::strerror(error));
+}
