@@ -25,7 +25,7 @@ namespace {
 
 // What the process may not do, or the file system cannot hold, is left
 // out; any other error fails.
-bool isRefusal(int error)
+[[maybe_unused]] bool isRefusal(int error)
 {
     return error == EPERM || error == EACCES || error == ENOTSUP || error == ENOSYS;
 }
