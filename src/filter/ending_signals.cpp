@@ -28,8 +28,8 @@ const char* volatile unfinished[2] = {nullptr, nullptr};
 // fault signals (SEGV, BUS, ILL, FPE, ABRT, TRAP, SYS); the real-time
 // signals are added to these.
 constexpr int endingSignals[] = {
-    SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
-    SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE,
+    SIGHUP,    SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE,
 #ifdef SIGIO
     SIGIO,  // SIGPOLL on Linux
 #elif defined(SIGPOLL)

@@ -187,7 +187,8 @@ int collapseInPlace(const char* name, const FilterOptions& options, char* buffer
         return 1;
     }
     const int flags = (options.whole ? DELSPACE_WHOLE : DELSPACE_PER_LINE) | options.separators;
-    if (fileState(edit.input, &edit.seen) != 0 || delSpaceStreamInitWith(&edit.stream, flags) != 0) {
+    if (fileState(edit.input, &edit.seen) != 0 ||
+        delSpaceStreamInitWith(&edit.stream, flags) != 0) {
         const int error = errno != 0 ? errno : EINVAL;
         closeInput(edit.input);
         reportFileError(name, error);

@@ -89,13 +89,12 @@ void reportFileError(const char* name, int error)
 
 void reportInName(const char* what, const char* name, int error)
 {
-    std::fprintf(stderr, "collapse-spaces: %s ", what);
-    // A name of these bytes alone is never quoted by putQuoted: it gets the
+    // A name of these bytes alone is never quoted by putQuoted: it gets its
     // quotes here, any other name from putQuoted.
-    const bool plain = *name != '\0' && std::strspn(name,
-                                                        "abcdefghijklmnopqrstuvwxyz"
-                                                        "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                        "0123456789%+,-./:=@_") == std::strlen(name);
+    const char* const alwaysLiteral =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789%+,-./:=@_";
+    const bool plain = *name != '\0' && std::strspn(name, alwaysLiteral) == std::strlen(name);
+    std::fprintf(stderr, "collapse-spaces: %s ", what);
     if (plain) {
         std::fputc('\'', stderr);
     }
