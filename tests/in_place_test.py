@@ -212,6 +212,9 @@ class EndingSignals(Folder):
             return "stop"
 
         returncode, stderr = drive(self, args, {at: send}, self.dir, preexec_fn=no_core)
+        if EMULATOR:  # qemu tells of the signal itself
+            stderr = b"".join(line for line in stderr.splitlines(True)
+                              if not line.startswith(b"qemu: uncaught target signal"))
         self.assertEqual((returncode, stderr), (-ending, b""))
         self.assertEqual(sorted(os.listdir(self.dir)), ["f"])
         self.assertEqual(self.read("f"), self.ORIGINAL)
@@ -219,6 +222,8 @@ class EndingSignals(Folder):
     def test_each_ending_signal(self):
         for ending in ENDING_SIGNALS:
             with self.subTest(signal=SIGNAL_NAMES.get(ending, f"SIGRTMIN+{ending - signal.SIGRTMIN}")):
+                if EMULATOR and ending >= signal.SIGRTMIN:
+                    self.skipTest("qemu-user takes the host's real-time signals for its own")
                 self.write("f", self.ORIGINAL)
                 self.signalled(ending, ["-i", "f"], "read", 2)
 

@@ -59,8 +59,12 @@ int linkOrCopy(int /*input*/, const char* name, const std::string& backup, std::
             CopyFileA(name, temporary->c_str(), TRUE) != 0) {
             return 0;
         }
-        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) {
-            errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            errno = error == ERROR_ACCESS_DENIED                                     ? EACCES
+                    : error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND ? ENOENT
+                    : error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL    ? ENOSPC
+                                                                                     : EIO;
             return -1;
         }
     }

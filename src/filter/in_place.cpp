@@ -212,14 +212,14 @@ int collapseInPlace(const char* name, const FilterOptions& options, char* buffer
     if (error == 0) {
         reached("checked");
     }
+    if (!replacesOpenFiles) {  // Windows renames no open file, nor a link to one
+        const int closed = closeBoth(edit);
+        error = error != 0 ? error : closed;
+    }
     bool reported = false;
     if (error == 0 && options.backupSuffix != nullptr) {
         error = keepBackup(edit, file, options.backupSuffix);
         reported = error != 0;
-    }
-    if (!replacesOpenFiles) {  // Windows replaces no open file
-        const int closed = closeBoth(edit);
-        error = error != 0 ? error : closed;
     }
     if (error == 0 && replaceFile(temporary.c_str(), file) != 0) {
         error = failure();
