@@ -81,8 +81,11 @@ class Folder(unittest.TestCase):
 
     def edit(self, args, program=PROGRAM, **kwargs):
         kwargs.setdefault("stdin", subprocess.DEVNULL)
-        return subprocess.run(EMULATOR + [program] + args, cwd=self.dir, stdout=subprocess.PIPE,
+        done = subprocess.run(EMULATOR + [program] + args, cwd=self.dir, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=120, **kwargs)
+        if WINDOWS:  # standard error in text mode
+            done.stderr = done.stderr.replace(b"\r\n", b"\n")
+        return done
 
     def assertEdited(self, done):
         self.assertEqual((done.stderr, done.returncode), (b"", 0))
