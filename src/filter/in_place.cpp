@@ -176,7 +176,8 @@ int collapseInPlace(const char* name, const FilterOptions& options, char* buffer
         return 1;
     }
     const char* const file = target.c_str();
-    Edit edit = {openToEdit(file), -1, {}, -1, {}, buffer, capacity};
+    Edit edit = {openToEdit(file), -1, {}, -1, {}, nullptr, capacity};
+    edit.buffer = buffer;
     if (edit.input < 0) {
         reportFileError(name, errno);
         return 1;
