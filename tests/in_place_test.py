@@ -300,6 +300,27 @@ class ChangedWhileEdited(Folder):
     def test_appended_at_every_step(self):
         self.appended(["read", "checked", "renamed"], False)
 
+    def test_set_id_bit_kept_after_a_late_append(self):
+        """A write by a user without CAP_FSETID clears the set-user-ID bit:
+        the mode is given again after the last write (root runs it as
+        nobody)."""
+        os.mkdir(self.path("own"))
+        self.write("own/f", b"a  b\n", 0o4755)
+        as_user = None
+        if ROOT:
+            for name in ("own", "own/f"):
+                os.chown(self.path(name), NOBODY, NOBODY)
+            os.chmod(self.path("own", "f"), 0o4755)  # which chown cleared
+            as_user = lambda: (os.setgroups([]), os.setgid(NOBODY), os.setuid(NOBODY))
+        writer = os.open(self.path("own", "f"), os.O_WRONLY | os.O_APPEND)
+        self.addCleanup(os.close, writer)
+        returncode, stderr = drive(self, ["-i", "f"],
+                                   {"renamed": lambda child: os.write(writer, b"c  d\n")},
+                                   self.path("own"), preexec_fn=as_user)
+        self.assertEqual((returncode, stderr), (0, b""))
+        self.assertEqual(self.read("own/f"), b"a b\nc d\n")
+        self.assertEqual(os.stat(self.path("own", "f")).st_mode & 0o7777, 0o4755)
+
     def test_rewritten_or_cut(self):
         original = b"  one   two  \n" * 100
 
