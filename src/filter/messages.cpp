@@ -86,3 +86,21 @@ void reportFileError(const char* name, int error)
 {
     reportFile(name, std::strerror(error));
 }
+
+void reportInName(const char* what, const char* name, int error)
+{
+    // A name of these bytes alone is never quoted by putQuoted: it gets its
+    // quotes here, any other name from putQuoted.
+    const char* const alwaysLiteral =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789%+,-./:=@_";
+    const bool plain = *name != '\0' && std::strspn(name, alwaysLiteral) == std::strlen(name);
+    std::fprintf(stderr, "collapse-spaces: %s ", what);
+    if (plain) {
+        std::fputc('\'', stderr);
+    }
+    putQuoted(name);
+    if (plain) {
+        std::fputc('\'', stderr);
+    }
+    std::fprintf(stderr, ": %s\n", std::strerror(error));
+}
