@@ -21,6 +21,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,27 +59,28 @@ const std::vector<std::string>& textsOf(Inputs& inputs)
 
 // What a row times on each fresh copy of an input.
 enum class Call {
-    copy,           // a plain copy of the input instead: the floor
-    string,         // a routine over the NUL-terminated string
-    buffer,         // delSpaceBuffer over the sized bytes
-    streamPerLine,  // the stream form per line, in pieces as a filter reads them
+    copy,    // a plain copy of the input instead: the floor
+    string,  // a routine over the NUL-terminated string
+    buffer,  // delSpaceBuffer (delSpaceBufferWith for a class) over the sized bytes
+    stream,  // the stream form, in pieces as a filter reads them
 };
 
 struct Row {
     Call call;
     delSpaceFn delSpace;  // Call::string: the routine
-    std::int64_t target;  // nonzero: delSpace3 forced onto this Highway target
+    std::int64_t target;  // nonzero: the engine forced onto this Highway target
+    int flags;            // Call::buffer: the class; Call::stream: mode and class
 };
 
-// The stream form per line over size bytes in 64 KiB pieces, one after the
-// other in place, as a filter reads them into its buffer: the bytes in front
-// of a piece (the end of the piece before, already written out by a filter)
-// take the bytes held back. Returns the length of the output.
-std::size_t streamPerLine(char* data, std::size_t size)
+// The stream form over size bytes in 64 KiB pieces, one after the other in
+// place, as a filter reads them into its buffer: the bytes in front of a
+// piece (the end of the piece before, already written out by a filter) take
+// the bytes held back. Returns the length of the output.
+std::size_t stream(char* data, std::size_t size, int flags)
 {
     const std::size_t piece = std::size_t{64} << 10;
     delSpaceStream state;
-    delSpaceStreamInit(&state, DELSPACE_PER_LINE);
+    delSpaceStreamInitWith(&state, flags);
     std::size_t written = 0;
     for (std::size_t at = 0; at < size; at += piece) {
         std::size_t length = std::min(piece, size - at);
@@ -101,9 +103,10 @@ std::size_t callOnce(const Row& row, char* data, const char* source, std::size_t
         row.delSpace(data);
         return 0;
     case Call::buffer:
-        return delSpaceBuffer(data, size);
-    case Call::streamPerLine:
-        return streamPerLine(data, size);
+        return row.flags == DELSPACE_SPACES ? delSpaceBuffer(data, size)
+                                            : delSpaceBufferWith(data, size, row.flags);
+    case Call::stream:
+        return stream(data, size, row.flags);
     }
     return 0;
 }
@@ -154,35 +157,81 @@ void add(const std::string& name, Row row, Inputs* inputs)
     benchmark::RegisterBenchmark(name.c_str(), run, row, inputs)->UseManualTime();
 }
 
+// The classes of separators on prose whose gaps are spaces and tabs, each
+// form beside the same form with spaces alone on the same text: FORM.CLASS,
+// and FORM.CLASS.TARGET forced onto each SIMD target.
+void addClassRows(Inputs* inputs, const std::string& suffix)
+{
+    struct Form {
+        const char* name;
+        Call call;
+        int mode;
+    };
+    const Form forms[] = {{"delSpaceBuffer", Call::buffer, DELSPACE_WHOLE},
+                          {"delSpaceStreamWhole", Call::stream, DELSPACE_WHOLE},
+                          {"delSpaceStreamPerLine", Call::stream, DELSPACE_PER_LINE}};
+    const std::pair<const char*, int> classes[] = {{"spaces", DELSPACE_SPACES},
+                                                   {"blanks", DELSPACE_BLANKS},
+                                                   {"whitespace", DELSPACE_WHITESPACE}};
+    std::vector<std::int64_t> targets = {0};
+#ifdef DELSPACE_HAVE_HWY
+    const std::vector<std::int64_t> built = delspace::builtTargets();
+    targets.insert(targets.end(), built.begin(), built.end());
+#endif
+    for (const Form& form : forms) {
+        for (const auto& [name, separators] : classes) {
+            if (form.mode == DELSPACE_PER_LINE && separators == DELSPACE_WHITESPACE) {
+                continue;  // no such stream: a line end would separate words
+            }
+            for (const std::int64_t target : targets) {
+                std::string row = std::string(form.name) + "." + name;
+#ifdef DELSPACE_HAVE_HWY
+                if (target != 0) {
+                    row += std::string(".") + hwy::TargetName(target);
+                }
+#endif
+                add(row + suffix, {form.call, nullptr, target, form.mode | separators}, inputs);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 // Rows, per shape and size: the copy; every routine as callers get it, with
 // delSpace3 on the target that the dispatch picks; delSpaceBuffer and
 // the stream form; then delSpace3 forced onto every SIMD target that this CPU
-// supports, named delSpace3.TARGET. After them the short strings, in ns per
-// string (short_strings.cpp).
+// supports, named delSpace3.TARGET. Then the classes of separators on gaps of
+// spaces and tabs (addClassRows), and the short strings, in ns per string
+// (short_strings.cpp).
 int main(int argc, char** argv)
 {
     std::vector<Inputs> inputs;
-    inputs.reserve(sizeof shapes / sizeof shapes[0] * sizeof sizes / sizeof sizes[0]);
+    inputs.reserve((sizeof shapes / sizeof shapes[0] + 1) * sizeof sizes / sizeof sizes[0]);
     for (const Sized& size : sizes) {
         for (const Shape& shape : shapes) {
             inputs.push_back({&shape, size.bytes, {}});
             Inputs* const these = &inputs.back();
             const std::string suffix = std::string("/") + shape.name + "/" + size.name;
-            add("copy" + suffix, {Call::copy, nullptr, 0}, these);
+            add("copy" + suffix, {Call::copy, nullptr, 0, 0}, these);
             for (const Routine& routine : allRoutines) {
-                add(routine.name + suffix, {Call::string, routine.delSpace, 0}, these);
+                add(routine.name + suffix, {Call::string, routine.delSpace, 0, 0}, these);
             }
-            add("delSpaceBuffer" + suffix, {Call::buffer, nullptr, 0}, these);
-            add("delSpaceStreamPerLine" + suffix, {Call::streamPerLine, nullptr, 0}, these);
+            add("delSpaceBuffer" + suffix, {Call::buffer, nullptr, 0, DELSPACE_SPACES}, these);
+            add("delSpaceStreamPerLine" + suffix, {Call::stream, nullptr, 0, DELSPACE_PER_LINE},
+                these);
 #ifdef DELSPACE_HAVE_HWY
             for (const std::int64_t target : delspace::builtTargets()) {
                 add(std::string("delSpace3.") + hwy::TargetName(target) + suffix,
-                    {Call::string, delSpace3, target}, these);
+                    {Call::string, delSpace3, target, 0}, these);
             }
 #endif
         }
+    }
+    static const Shape gaps = {"gaps", fillGaps};
+    for (const Sized& size : sizes) {
+        inputs.push_back({&gaps, size.bytes, {}});
+        addClassRows(&inputs.back(), std::string("/gaps/") + size.name);
     }
     addShortStringRows();
     addCpuContext();

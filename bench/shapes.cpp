@@ -63,3 +63,15 @@ void fillLines(std::string& text, std::size_t size, std::mt19937& rng)
         text += rng() % 2 == 0 ? "\n" : "\r\n";
     }
 }
+
+void fillGaps(std::string& text, std::size_t size, std::mt19937& rng)
+{
+    while (text.size() < size) {
+        for (std::size_t k = 1 + rng() % 9; k > 0; --k) {
+            text += letter(rng);
+        }
+        for (std::size_t k = rng() % 100 < 85 ? 1 : 2 + rng() % 4; k > 0; --k) {
+            text += rng() % 3 == 0 ? '\t' : ' ';
+        }
+    }
+}

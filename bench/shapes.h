@@ -23,6 +23,9 @@ void fillSpaces(std::string& text, std::size_t size, std::mt19937& rng);
 // Lines of 20 to 120 bytes, half of them prose, half padded columns after a
 // few spaces, each ending in LF or CR LF.
 void fillLines(std::string& text, std::size_t size, std::mt19937& rng);
+// Prose whose gaps are spaces and tabs: as fillProse, each gap byte a tab
+// with probability 1/3.
+void fillGaps(std::string& text, std::size_t size, std::mt19937& rng);
 
 inline const Shape shapes[] = {
     {"prose", fillProse},      {"columns", fillColumns}, {"random", fillRandom},

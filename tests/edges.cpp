@@ -57,6 +57,33 @@ std::string edgeText(std::size_t length, unsigned percentSpaces, bool nul, std::
     return text;
 }
 
+// The class of separators of a sized form, and a stream's flags.
+int separatorsOf(Form form)
+{
+    switch (form) {
+    case Form::blanksBuffer:
+    case Form::blanksLineStream:
+        return DELSPACE_BLANKS;
+    case Form::whitespaceBuffer:
+    case Form::whitespaceStream:
+        return DELSPACE_WHITESPACE;
+    default:
+        return DELSPACE_SPACES;
+    }
+}
+
+bool isStream(Form form)
+{
+    return form == Form::wholeStream || form == Form::lineStream ||
+           form == Form::blanksLineStream || form == Form::whitespaceStream;
+}
+
+int streamFlags(Form form)
+{
+    const bool perLine = form == Form::lineStream || form == Form::blanksLineStream;
+    return (perLine ? DELSPACE_PER_LINE : DELSPACE_WHOLE) | separatorsOf(form);
+}
+
 // Writes text at at (a string with its NUL behind it), runs the form there
 // and returns "" when the result matches the model and no byte in [lo, hi)
 // changed but those that the form may write; else what went wrong.
@@ -78,19 +105,23 @@ std::string runInPlace(Form form, const std::string& text, const std::string& pr
         delSpace3(at);
         result.assign(at, std::find(at, at + n + 1, '\0'));
         to = at + expected.size() + 1;  // the new terminator too
-    } else if (form == Form::buffer) {
-        expected = collapseModel(text);
-        const std::size_t length = delSpaceBuffer(at, n);
+    } else if (!isStream(form)) {
+        const int separators = separatorsOf(form);
+        expected = collapseModel(text, separatorBytes(separators));
+        const std::size_t length = separators == DELSPACE_SPACES
+                                       ? delSpaceBuffer(at, n)
+                                       : delSpaceBufferWith(at, n, separators);
         if (length > n) {
             return "result longer than the input";
         }
         result.assign(at, length);
         to = at + expected.size();
     } else {
-        const bool perLine = form == Form::lineStream;
-        expected = perLine ? collapseLinesModel(primer + text) : collapseModel(primer + text);
+        expected = collapseStreamModel(primer + text, streamFlags(form));
         delSpaceStream state;
-        delSpaceStreamInit(&state, perLine ? DELSPACE_PER_LINE : DELSPACE_WHOLE);
+        if (delSpaceStreamInitWith(&state, streamFlags(form)) != 0) {
+            return "the stream's flags were refused";
+        }
         std::vector<char> first(hold + primer.size());
         std::copy(primer.begin(), primer.end(), first.begin() + hold);
         std::size_t size = primer.size();
@@ -182,6 +213,14 @@ const char* formName(Form form)
         return "whole stream";
     case Form::lineStream:
         return "stream per line";
+    case Form::blanksBuffer:
+        return "delSpaceBufferWith blanks";
+    case Form::whitespaceBuffer:
+        return "delSpaceBufferWith whitespace";
+    case Form::blanksLineStream:
+        return "stream per line with blanks";
+    case Form::whitespaceStream:
+        return "whole stream with whitespace";
     }
     return "";
 }
@@ -225,7 +264,7 @@ void expectPageEdgesKept(Form form)
         b = " \0\r\nx#"[rng() % 6];
     }
     std::copy(background.begin(), background.end(), page.begin());
-    const std::size_t headroom = form == Form::wholeStream || form == Form::lineStream ? hold : 0;
+    const std::size_t headroom = isStream(form) ? hold : 0;
     const std::size_t terminator = form == Form::string ? 1 : 0;
     for (const unsigned density : densities) {
         for (std::size_t length = 0; length <= longest; ++length) {

@@ -5,10 +5,22 @@
 // within a 64-byte block, between guard bytes, and against pages that may not
 // be touched.
 
-enum class Form { string, buffer, wholeStream, lineStream };
+enum class Form {
+    string,
+    buffer,
+    wholeStream,
+    lineStream,
+    blanksBuffer,
+    whitespaceBuffer,
+    blanksLineStream,
+    whitespaceStream
+};
 
-// delSpace3, delSpaceBuffer and the stream in both modes.
-constexpr Form allForms[] = {Form::string, Form::buffer, Form::wholeStream, Form::lineStream};
+// delSpace3, delSpaceBuffer and the stream in both modes; then the classes
+// of separators: delSpaceBufferWith with each, and the streams of each mode.
+constexpr Form allForms[] = {Form::string,           Form::buffer,          Form::wholeStream,
+                             Form::lineStream,       Form::blanksBuffer,    Form::whitespaceBuffer,
+                             Form::blanksLineStream, Form::whitespaceStream};
 
 const char* formName(Form form);
 

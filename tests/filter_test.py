@@ -792,10 +792,10 @@ class InPlaceOnSmallFileSystems(unittest.TestCase):
         self.addCleanup(subprocess.run, ["umount", folder], check=True)
         return folder
 
-    def check_refused(self, folder, files, name, original, error):
+    def check_refused(self, folder, files, name, original, error, named=None):
         done = run(PROGRAM, ["-i"] + files, cwd=folder)
         self.assertEqual(done.stdout, b"")
-        self.assertEqual(done.stderr, b"collapse-spaces: " + name.encode() + b": " +
+        self.assertEqual(done.stderr, b"collapse-spaces: " + (named or name).encode() + b": " +
                          os.strerror(error).encode() + b"\n")
         self.assertEqual(done.returncode, 1)
         with open(os.path.join(folder, name), "rb") as f:
@@ -822,7 +822,8 @@ class InPlaceOnSmallFileSystems(unittest.TestCase):
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(original)
         subprocess.run(["mount", "-o", "remount,ro", folder], check=True)
-        self.check_refused(folder, ["f"], "f", original, errno.EROFS)
+        self.check_refused(folder, ["f"], "f", original, errno.EROFS,
+                           named="cannot create a temporary file in '.'")
 
 
 @unittest.skipIf(WINDOWS, "Wine's own memory is not the program's")

@@ -11,6 +11,8 @@
  * the input, and only its bytes are written (for a string, its terminator
  * too): the bytes behind it keep their old values. Nothing is checked or
  * reported. Every routine is reentrant and may run on many threads at once.
+ * The sized forms take empty input through any pointer, null included (as
+ * an empty std::vector's data() gives), and touch no byte of it.
  * The header compiles as C and as C++; the routines have C linkage. */
 
 #include <stddef.h>
@@ -71,14 +73,22 @@ DELSPACE_API void delSpace3(char* str);
  * O(n) time, no memory. */
 DELSPACE_API size_t delSpaceBuffer(char* data, size_t size);
 
-/* The classes of separators, for delSpaceBufferWith and
- * delSpaceStreamInitWith: DELSPACE_SPACES, 0x20 alone (the rule of every other
- * routine); DELSPACE_BLANKS, 0x20 and tab (0x09); DELSPACE_WHITESPACE, 0x20
- * and tab to CR (0x09 to 0x0D: tab, LF, VT, FF, CR). Every run of separators
- * between two words becomes one 0x20, whatever bytes it held, and those
- * before the first and after the last word go; every other byte is a word
- * byte, NUL included. */
-enum { DELSPACE_SPACES = 0, DELSPACE_BLANKS = 2, DELSPACE_WHITESPACE = 4 };
+/* The flags of the sized forms, in one set so that they combine as bits.
+ * The modes of a stream, for delSpaceStreamInit and delSpaceStreamInitWith:
+ * DELSPACE_WHOLE, DELSPACE_PER_LINE. The classes of separators, for
+ * delSpaceBufferWith and delSpaceStreamInitWith: DELSPACE_SPACES, 0x20 alone
+ * (the rule of every other routine); DELSPACE_BLANKS, 0x20 and tab (0x09);
+ * DELSPACE_WHITESPACE, 0x20 and tab to CR (0x09 to 0x0D: tab, LF, VT, FF,
+ * CR). Every run of separators between two words becomes one 0x20, whatever
+ * bytes it held, and those before the first and after the last word go;
+ * every other byte is a word byte, NUL included. */
+enum {
+    DELSPACE_WHOLE = 0,
+    DELSPACE_PER_LINE = 1,
+    DELSPACE_SPACES = 0,
+    DELSPACE_BLANKS = 2,
+    DELSPACE_WHITESPACE = 4
+};
 
 /* delSpaceBuffer with separators of a class:
  *   " \ta\t\tb \n" with DELSPACE_BLANKS       ->  "a b \n"
@@ -100,9 +110,6 @@ typedef struct delSpaceStream {
     unsigned char heldCr;    /* per line: a CR behind the held space too */
 } delSpaceStream;
 
-/* The modes of a stream, for delSpaceStreamInit and delSpaceStreamInitWith. */
-enum { DELSPACE_WHOLE = 0, DELSPACE_PER_LINE = 1 };
-
 /* The most bytes that are held back, and so the most that a piece's output
  * begins in front of it. */
 #define DELSPACE_STREAM_HOLD 2
@@ -111,7 +118,10 @@ enum { DELSPACE_WHOLE = 0, DELSPACE_PER_LINE = 1 };
  * DELSPACE_PER_LINE (or any other nonzero mode): every line gets the contract
  * on its own; a line ends at LF, and the LF, with a CR right before it, stays
  * as its end: "  a   b  \r\n" -> "a b\r\n". A CR anywhere else is a word
- * byte, a CR at the very end of the stream too. */
+ * byte, a CR at the very end of the stream too. Its output, collapsed once
+ * more, stays as it is, but for a CR between separators before an LF: the
+ * first pass keeps "a \r \n" as "a \r\n" (that CR is a word byte), and a
+ * second makes it "a\r\n". */
 DELSPACE_API void delSpaceStreamInit(delSpaceStream* state, int mode);
 
 /* Starts a stream whose separators are of a class: flags is DELSPACE_WHOLE or

@@ -54,11 +54,14 @@ HWY_NOINLINE std::size_t longBuffer(std::uint8_t* s, std::size_t size, bool afte
 std::size_t CollapseWhole(char* data, std::size_t size, bool afterSpace, int separators)
 {
     auto* s = reinterpret_cast<std::uint8_t*>(data);
+    if (size == 0) {
+        return 0;  // no load, and no arithmetic on a pointer that may be null
+    }
     if (separators == DELSPACE_BLANKS) {
-        return size == 0 ? 0 : longBuffer<Blanks>(s, size, afterSpace);
+        return longBuffer<Blanks>(s, size, afterSpace);
     }
     if (separators == DELSPACE_WHITESPACE) {
-        return size == 0 ? 0 : longBuffer<Whitespace>(s, size, afterSpace);
+        return longBuffer<Whitespace>(s, size, afterSpace);
     }
     std::size_t length = 0;
     if (afterSpace && !exactLoads() && shortBuffer(s, size, length)) {

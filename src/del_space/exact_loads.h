@@ -2,18 +2,20 @@
 #define DELSPACE_EXACT_LOADS_H
 
 // AddressSanitizer checks every load against the text's own bytes, and so
-// does valgrind at run time: there the loops find the end before they load
-// and read no byte past it, so that both stay meaningful. Elsewhere a load
-// may read bytes behind the text within their page.
-#if defined(__SANITIZE_ADDRESS__)
-#define DELSPACE_ASAN 1
+// does valgrind at run time; ThreadSanitizer takes a load of the bytes
+// behind the text, which another thread may be writing, for a race: there
+// the loops find the end before they load and read no byte past it, so that
+// all three stay meaningful. Elsewhere a load may read bytes behind the text
+// within their page.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define DELSPACE_EXACT_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DELSPACE_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define DELSPACE_EXACT_SANITIZER 1
 #endif
 #endif
-#ifndef DELSPACE_ASAN
-#define DELSPACE_ASAN 0
+#ifndef DELSPACE_EXACT_SANITIZER
+#define DELSPACE_EXACT_SANITIZER 0
 #endif
 
 #if defined(__has_include)
@@ -27,7 +29,7 @@ namespace delspace {
 
 inline bool exactLoads()
 {
-#if DELSPACE_ASAN
+#if DELSPACE_EXACT_SANITIZER
     return true;
 #elif defined(DELSPACE_VALGRIND_AWARE)
     static const bool onValgrind = RUNNING_ON_VALGRIND != 0;  // asked once

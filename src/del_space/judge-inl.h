@@ -132,6 +132,26 @@ template <class Sep, class DV> HWY_INLINE hn::Vec<DV> asWritten(DV d, hn::Vec<DV
     }
 }
 
+// Whether c is a separator, as the top bit of a unit's mask, where the byte
+// after a unit goes: one lookup.
+template <class Sep> struct SeparatorAtTop {
+    static constexpr std::array<std::uint64_t, 256> make()
+    {
+        std::array<std::uint64_t, 256> bits{};
+        for (unsigned c = 0; c < 256; ++c) {
+            bits[c] = std::uint64_t{Sep::is(static_cast<char>(c))} << (unit - 1);
+        }
+        return bits;
+    }
+
+    alignas(64) static constexpr std::array<std::uint64_t, 256> bits = make();
+};
+
+template <class Sep> HWY_INLINE std::uint64_t separatorAtTop(std::uint8_t c)
+{
+    return SeparatorAtTop<Sep>::bits[c];
+}
+
 // Bit k is set when byte k of the unit at p is a separator.
 template <class Sep> HWY_INLINE std::uint64_t separatorBits(const std::uint8_t* p)
 {
@@ -301,15 +321,27 @@ template <class Sep = Spaces> HWY_INLINE Kept judgeWhole(const std::uint8_t* p)
     // One load for both uses: g++ loads again for each width that the
     // intrinsics take it at.
     asm("" : "+v"(bytes.raw));
-    const hn::Mask<D> keep = wholeKeepMask<Sep>(bytes, hn::LoadU(d, p + 1));
-    return {asWritten<Sep>(d, bytes), keep};
-#elif DELSPACE_AVX512
-    const D d;
-    return {p, maskBits(d, wholeKeepMask<Sep>(hn::LoadU(d, p), hn::LoadU(d, p + 1)))};
+    if constexpr (onlySpace<Sep>) {
+        return {bytes, wholeKeepMask(bytes, hn::LoadU(d, p + 1))};
+    } else {
+        // A wider class is judged from the one mask of its separators, the
+        // byte after shifted in from the next unit: a second lookup, of the
+        // bytes one on, measured a tenth slower on Zen 4.
+        const hn::Mask<D> here = separators<Sep>(d, bytes);
+        const std::uint64_t seps = _cvtmask64_u64(here.raw);
+        const std::uint64_t after = seps >> 1 | separatorAtTop<Sep>(p[unit]);
+        return {hn::IfThenElse(here, hn::Set(d, ' '), bytes),
+                hn::Mask<D>{_cvtu64_mask64(~(seps & after))}};
+    }
 #else
+#if DELSPACE_AVX512
+    if constexpr (onlySpace<Sep>) {
+        const D d;
+        return {p, maskBits(d, wholeKeepMask(hn::LoadU(d, p), hn::LoadU(d, p + 1)))};
+    }
+#endif
     const std::uint64_t seps = separatorBits<Sep>(p);
-    const std::uint64_t sepAfter = seps >> 1 | std::uint64_t{Sep::is(static_cast<char>(p[unit]))}
-                                                   << (unit - 1);
+    const std::uint64_t sepAfter = seps >> 1 | separatorAtTop<Sep>(p[unit]);
     return {p, ~(seps & sepAfter)};
 #endif
 }

@@ -1,7 +1,10 @@
 #include "filter/filter_files.h"
 
+#include "filter/ending_signals.h"
+
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #ifdef _WIN32
@@ -11,16 +14,13 @@
 #include <sys/stat.h>
 #include <windows.h>
 #else
-#include <csignal>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
-namespace {
-
-// The directory part of name, with its last separator: "" for a bare name.
 std::string directoryOf(const char* name)
 {
     const std::string path = name;
@@ -32,7 +32,22 @@ std::string directoryOf(const char* name)
     return end == std::string::npos ? std::string() : path.substr(0, end + 1);
 }
 
-}  // namespace
+std::string baseName(const char* name)
+{
+    return std::string(name).substr(directoryOf(name).size());
+}
+
+std::string directoryName(const char* name)
+{
+    std::string directory = directoryOf(name);
+    if (directory.empty()) {
+        return ".";
+    }
+    while (directory.size() > 1 && directory.back() == '/') {
+        directory.pop_back();
+    }
+    return directory;
+}
 
 #ifdef _WIN32
 
@@ -45,6 +60,42 @@ bool isRegularFile(int fd)
 bool isSameFile(int /*fd*/, int /*other*/)
 {
     return false;
+}
+
+bool namesFile(const char* /*path*/, int /*fd*/)
+{
+    return false;
+}
+
+int resolveLinks(const char* name, std::string* target)
+{
+    *target = name;
+    return 0;
+}
+
+int fileState(int fd, FileState* state)
+{
+    struct _stat64 status = {};
+    if (_fstat64(fd, &status) != 0) {
+        return -1;
+    }
+    *state = {status.st_size, status.st_mtime, 0};
+    return 0;
+}
+
+std::int64_t positionOf(int fd)
+{
+    return _lseeki64(fd, 0, SEEK_CUR);
+}
+
+int truncateTo(int fd, std::int64_t size)
+{
+    const errno_t error = _chsize_s(fd, size);
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
+    return _lseeki64(fd, size, SEEK_SET) < 0 ? -1 : 0;
 }
 
 int createBeside(const char* name, std::string* temporary)
@@ -60,11 +111,6 @@ int createBeside(const char* name, std::string* temporary)
         }
     }
     return -1;
-}
-
-int copyOwnerAndMode(int /*original*/, int /*fd*/)
-{
-    return 0;
 }
 
 int flushToDisk(int fd)
@@ -93,73 +139,6 @@ void removeFile(const char* name)
 
 #else
 
-namespace {
-
-// The new file that a terminating signal removes: set and cleared with those
-// signals blocked, read only by the handler.
-const char* volatile unfinished = nullptr;
-
-constexpr int endingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-
-extern "C" void removeUnfinished(int signal)
-{
-    const char* const name = unfinished;
-    if (name != nullptr) {
-        unlink(name);
-    }
-    // The handler was reset on entry: the signal, blocked until it returns,
-    // then ends the program as it would have.
-    raise(signal);
-}
-
-// Handlers for the signals that end the program, installed once; a signal
-// that was ignored when the program started (nohup) stays ignored.
-void catchEndingSignals()
-{
-    static bool caught = false;
-    if (caught) {
-        return;
-    }
-    caught = true;
-    for (const int signal : endingSignals) {
-        struct sigaction action = {};
-        if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) {
-            continue;
-        }
-        action = {};
-        action.sa_handler = removeUnfinished;
-        action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        sigaction(signal, &action, nullptr);
-    }
-}
-
-// Sets the file that a terminating signal removes, with those signals held
-// back meanwhile, so that none comes between the file's creation and this.
-class EndingSignalsBlocked {
-  public:
-    EndingSignalsBlocked()
-    {
-        sigset_t blocked;
-        sigemptyset(&blocked);
-        for (const int signal : endingSignals) {
-            sigaddset(&blocked, signal);
-        }
-        sigprocmask(SIG_BLOCK, &blocked, &before_);
-    }
-    ~EndingSignalsBlocked()
-    {
-        sigprocmask(SIG_SETMASK, &before_, nullptr);
-    }
-    EndingSignalsBlocked(const EndingSignalsBlocked&) = delete;
-    EndingSignalsBlocked& operator=(const EndingSignalsBlocked&) = delete;
-
-  private:
-    sigset_t before_{};
-};
-
-}  // namespace
-
 bool isRegularFile(int fd)
 {
     struct stat status = {};
@@ -174,6 +153,65 @@ bool isSameFile(int fd, int other)
            one.st_dev == two.st_dev && one.st_ino == two.st_ino;
 }
 
+bool namesFile(const char* path, int fd)
+{
+    struct stat named = {};
+    struct stat open = {};
+    return stat(path, &named) == 0 && fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
+}
+
+int resolveLinks(const char* name, std::string* target)
+{
+    *target = name;
+    for (int hops = 0; hops <= 40; ++hops) {  // Linux's own limit
+        struct stat status = {};
+        if (lstat(target->c_str(), &status) != 0) {
+            return -1;
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            return 0;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = readlink(target->c_str(), &link[0], link.size());
+        if (length < 0) {
+            return -1;
+        }
+        if (static_cast<std::size_t>(length) == link.size()) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        link.resize(static_cast<std::size_t>(length));
+        *target = link[0] == '/' ? link : directoryOf(target->c_str()) + link;
+    }
+    errno = ELOOP;
+    return -1;
+}
+
+int fileState(int fd, FileState* state)
+{
+    struct stat status = {};
+    if (fstat(fd, &status) != 0) {
+        return -1;
+    }
+    *state = {status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+    return 0;
+}
+
+std::int64_t positionOf(int fd)
+{
+    return lseek(fd, 0, SEEK_CUR);
+}
+
+int truncateTo(int fd, std::int64_t size)
+{
+    int result = -1;
+    do {
+        result = ftruncate(fd, size);
+    } while (result != 0 && errno == EINTR);
+    return result != 0 || lseek(fd, size, SEEK_SET) < 0 ? -1 : 0;
+}
+
 int createBeside(const char* name, std::string* temporary)
 {
     catchEndingSignals();
@@ -184,24 +222,9 @@ int createBeside(const char* name, std::string* temporary)
         fd = mkstemp(&(*temporary)[0]);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
-        unfinished = temporary->c_str();
+        markUnfinished(temporary->c_str());
     }
     return fd;
-}
-
-int copyOwnerAndMode(int original, int fd)
-{
-    struct stat status = {};
-    if (fstat(original, &status) != 0) {
-        return -1;
-    }
-    // A user may not give a file away, nor, outside the group's members, the
-    // group: what is not allowed stays the user's. chown first, as it clears
-    // the set-user-ID and set-group-ID bits.
-    if (fchown(fd, status.st_uid, status.st_gid) != 0) {
-        (void)fchown(fd, static_cast<uid_t>(-1), status.st_gid);
-    }
-    return fchmod(fd, status.st_mode & 07777);
 }
 
 int flushToDisk(int fd)
@@ -225,13 +248,11 @@ int replaceFile(const char* from, const char* to)
         if (rename(from, to) != 0) {
             return -1;  // still unfinished: the caller removes it
         }
-        unfinished = nullptr;
+        markFinished(from);
     }
     // The rename itself is on the disk once the directory is: best effort,
     // as some file systems cannot flush a directory.
-    const std::string directory = directoryOf(to);
-    const int fd = open(directory.empty() ? "." : directory.c_str(),  // NOLINT(*-vararg)
-                        O_RDONLY | O_DIRECTORY);
+    const int fd = open(directoryName(to).c_str(), O_RDONLY | O_DIRECTORY);  // NOLINT(*-vararg)
     if (fd >= 0) {
         (void)fsync(fd);
         close(fd);
@@ -243,7 +264,7 @@ void removeFile(const char* name)
 {
     const EndingSignalsBlocked blocked;
     unlink(name);
-    unfinished = nullptr;
+    markFinished(name);
 }
 
 #endif

@@ -6,13 +6,28 @@
 #include <cstddef>
 
 // Rewrites the file name with its collapsed text (its own stream, as options
-// ask), through buffer[0, capacity) with the stream's room in front of it.
-// The text goes to a new file beside it, which takes the original's owner and
-// permission bits, is flushed to the disk and is renamed over name: a reader
-// sees the old file or the new one, never a part. On any failure the file
-// stays as it was, no new file is left, and a message names it. Returns 0, or
-// 1 after a failure.
+// ask), through buffer[0, capacity) with the stream's room in front of it;
+// with options.followSymlinks, the file that a link finally points to,
+// keeping the link.
+//
+// The text goes to a new file beside it, which takes the original's owner,
+// permission bits, ACL and extended attributes, is flushed to the disk and is
+// renamed over name: a reader sees the old file or the new one, never a
+// part. Before the rename, the original's size and modification time are
+// checked: what was appended meanwhile is collapsed too; if it changed
+// otherwise, it is left as it was. With options.backupSuffix, a hard link to
+// the original (or a copy) takes the backup's name just before the rename.
+// After it, what still reached the old file (a writer that opened it
+// before) is collapsed and appended (POSIX). On any failure before the
+// rename the file stays as it was, no new file is left, and a message names
+// it. Returns 0, or 1 after a failure.
 int collapseInPlace(const char* name, const FilterOptions& options, char* buffer,
                     std::size_t capacity);
+
+// For tests alone: called with the name of each step that an edit reaches
+// ("read": the new file holds the text read so far; "checked": the
+// original was found unchanged; "backing-up": the backup's link or copy is
+// made, not yet named; "renamed"). Null in the program.
+extern void (*inPlaceStepHook)(const char* step);
 
 #endif

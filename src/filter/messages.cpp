@@ -99,17 +99,18 @@ Scan scan(const char* name, std::size_t size)
 }
 
 // Writes name to standard error as coreutils writes a name in a message:
-// as it is when a shell takes it literally; between double quotes when it
+// as it is when a shell takes it literally (unless always, as for a name
+// within a sentence); between double quotes when it
 // has a single quote and nothing that double quotes change; else between
 // single quotes, with a quote as '\'' and every character that does not
 // print in the locale as $'\n' or its bytes in octal, $'\302\233':
 //   a.txt -> a.txt   "" -> ''   a:b -> 'a:b'   it's -> "it's"
 //   "a\nb" -> 'a'$'\n''b'   "\t" -> ''$'\t'
-void putQuoted(const char* name)
+void putQuoted(const char* name, bool always)
 {
     const std::size_t size = std::strlen(name);
     const Scan found = scan(name, size);
-    if (!found.needsQuotes) {
+    if (!found.needsQuotes && !always) {
         std::fputs(name, stderr);
         return;
     }
@@ -154,11 +155,18 @@ void putQuoted(const char* name)
 void reportFile(const char* name, const char* what)
 {
     std::fputs("collapse-spaces: ", stderr);
-    putQuoted(name);
+    putQuoted(name, false);
     std::fprintf(stderr, ": %s\n", what);
 }
 
 void reportFileError(const char* name, int error)
 {
     reportFile(name, std::strerror(error));
+}
+
+void reportInName(const char* what, const char* name, int error)
+{
+    std::fprintf(stderr, "collapse-spaces: %s ", what);
+    putQuoted(name, true);
+    std::fprintf(stderr, ": %s\n", std::strerror(error));
 }
