@@ -63,9 +63,9 @@ CLASSES = [
 ]
 
 
-PIECES = [b" ", b"  ", b"   ", b" " * 70, b"\t", b"\r", b"\r\n", b"\n", b"\n\n", b"\0", b"a", b"word",
-          b"\xff\x80", b" \r", b"\r \n", b" \r\n", b"  \r\r\n", b"\r\r", b"\t \t" * 40, b"\v",
-          b"\f", b" \t\r\n"]
+PIECES = [b" ", b"  ", b"   ", b" " * 70, b"\t", b"\r", b"\r\n", b"\n", b"\n\n", b"\0", b"a",
+          b"word", b"\xff\x80", b" \r", b"\r \n", b" \r\n", b"  \r\r\n", b"\r\r", b"\t \t" * 40,
+          b"\v", b"\f", b" \t\r\n"]
 
 
 def generate(seed, length):
@@ -174,6 +174,10 @@ class SeparatorClasses(unittest.TestCase):
     """-b: spaces and tabs, per line or whole; -a: all ASCII whitespace, the
     whole input one line of words. A run of separators becomes one space."""
 
+    def spellings(self, *spellings):
+        """Every spelling natively; under Wine, whose every start is slow, the first."""
+        return spellings[:1] if WINDOWS else spellings
+
     def table(self, args, cases):
         for source, expected in cases:
             with self.subTest(args=args, source=source):
@@ -195,7 +199,8 @@ class SeparatorClasses(unittest.TestCase):
         ])
 
     def test_blanks_whole(self):
-        for args in (["-b", "-w"], ["-bw"], ["--blanks", "--whole"], ["--bl", "--wh"]):
+        for args in self.spellings(["-b", "-w"], ["-bw"], ["--blanks", "--whole"],
+                                   ["--bl", "--wh"]):
             self.table(args, [
                 (b" \ta\t\tb \n", b"a b \n"),
                 (b"a \t\n\t b", b"a \n b"),           # LF: a word byte
@@ -204,8 +209,8 @@ class SeparatorClasses(unittest.TestCase):
             ])
 
     def test_any_whitespace(self):
-        for args in (["-a"], ["--any-whitespace"], ["--any"], ["-a", "-w"], ["-aw"],
-                     ["--whole", "-a"]):
+        for args in self.spellings(["-a"], ["--any-whitespace"], ["--any"], ["-a", "-w"], ["-aw"],
+                                   ["--whole", "-a"]):
             self.table(args, [
                 (b" \ta\t\tb \n", b"a b"),
                 (b"a\nb", b"a b"),
@@ -218,8 +223,8 @@ class SeparatorClasses(unittest.TestCase):
             ])
 
     def test_blanks_with_any_whitespace_is_refused(self):
-        for args in (["-b", "-a"], ["-ab"], ["--blanks", "f", "--any-whitespace"],
-                     ["-a", "-w", "-b", "-i"]):
+        for args in self.spellings(["-b", "-a"], ["-ab"], ["--blanks", "f", "--any-whitespace"],
+                                   ["-a", "-w", "-b", "-i"]):
             with self.subTest(args=args):
                 done = run(PROGRAM, args, input=b"a  b")
                 self.assertEqual(done.stdout, b"")
