@@ -24,10 +24,13 @@ endfunction()
 function(build_consumers prefix work run_env)
   # clang's C driver leaves out the C++ part of a sanitizer's runtime, which a
   # sanitized library needs, unless told; GCC's runtimes are whole and its
-  # driver knows no such option.
+  # driver knows no such option. CMake's check of the C compiler then links
+  # no program, as one without the library lacks what that part needs.
   set(c_link_flags "")
+  set(c_check "")
   if(CXX_FLAGS MATCHES "-fsanitize=" AND CXX_COMPILER_ID MATCHES "Clang")
     set(c_link_flags -fsanitize-link-c++-runtime)
+    set(c_check -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY)
   endif()
 
   run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/consumer -B ${work}/cmake -G ${GENERATOR}
@@ -37,7 +40,7 @@ function(build_consumers prefix work run_env)
   run(${run_env} ${work}/cmake/consumer)
   run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/consumer/c -B ${work}/cmake_c -G ${GENERATOR}
     -DCMAKE_C_COMPILER=${C_COMPILER} "-DCMAKE_C_FLAGS=${CXX_FLAGS}"
-    "-DCMAKE_EXE_LINKER_FLAGS=${c_link_flags}" -DCMAKE_PREFIX_PATH=${prefix})
+    "-DCMAKE_EXE_LINKER_FLAGS=${c_link_flags}" ${c_check} -DCMAKE_PREFIX_PATH=${prefix})
   run(${CMAKE_COMMAND} --build ${work}/cmake_c)
   run(${run_env} ${work}/cmake_c/consumer_c)
 
