@@ -25,8 +25,11 @@ endfunction()
 expect_field(Package "^delspace$")
 expect_field(Version "^${VERSION}$")
 expect_field(Architecture "^[a-z0-9]+$")
-expect_field(Maintainer ".")
+expect_field(Maintainer "^[^<>]*[^<> ] <[^<>@ ]+@[^<>@ ]+>$")
 expect_field(Description "^removes redundant spaces")
+foreach(program ${PROGRAMS})
+  expect_field(Description "[ \n]${program}[ ,]")
+endforeach()
 # For consumers of the static library the C++ runtime for C programs, and the
 # shared libraries that the programs load, found by shlibdeps; nothing of
 # Highway, whose headers only the library's build uses.

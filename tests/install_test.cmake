@@ -1,22 +1,17 @@
 # Installs a build into a fresh prefix, checks what is there, and builds and
-# runs the consumers against it. With SHARED=ON it first makes that build
-# itself, of the shared library, checks the library's name and that it
-# exports the public routines and nothing else, and runs the program and the
-# consumers on it.
+# runs the consumers against it. With SHARED=ON (a build of the shared
+# library) it also checks the library's name and that it exports the public
+# routines and the test hooks and nothing else, and that the programs load it
+# by a path relative to their own place: it moves the prefix and runs them
+# from there.
 # Arguments: -DBUILD_DIR -DSOURCE_DIR -DWORK_DIR -DCXX_COMPILER -DCXX_COMPILER_ID -DC_COMPILER
-# -DCXX_FLAGS -DGENERATOR -DLIBDIR -DPROGRAMS -DMAN_PAGES [-DSHARED=ON -DSIMD -DPYTHON -DNM -DREADELF]
+# -DCXX_FLAGS -DGENERATOR -DLIBDIR -DPROGRAMS -DMAN_PAGES -DPYTHON [-DSHARED=ON -DNM -DREADELF]
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/consumers.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 
 if(SHARED)
-  run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/.. -B ${WORK_DIR}/build -G ${GENERATOR}
-    -DBUILD_SHARED_LIBS=ON -DDELSPACE_TESTS=OFF -DDELSPACE_BENCH=OFF
-    -DDELSPACE_SIMD=${SIMD} -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
-  run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
-  set(BUILD_DIR ${WORK_DIR}/build)
   set(library ${LIBDIR}/libdel_space.so.1)
   set(run_env ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/${LIBDIR})
   set(link "")
@@ -40,18 +35,22 @@ endforeach()
 expect_man_pages(${prefix} ${MAN_PAGES})
 
 if(SHARED)
-  # The routines of del_space.h, exactly: no helper, no SIMD target, nothing
-  # of Highway's.
-  set(public delSpace0 delSpace1 delSpace2 delSpace3 delSpaceBuffer
-    delSpaceStreamChunk delSpaceStreamChunkTo delSpaceStreamEnd delSpaceStreamInit)
-  execute_process(COMMAND ${NM} -D --defined-only --format=posix ${prefix}/${library}
+  # The routines that del_space.h declares, and the hooks in the library's
+  # own namespace that its tests and benchmark use: no other helper, no SIMD
+  # target, nothing of Highway's.
+  file(STRINGS ${prefix}/include/del_space/del_space.h declared REGEX "^DELSPACE_API ")
+  list(TRANSFORM declared REPLACE "^[^(]* \\**([A-Za-z0-9_]+)\\(.*" "\\1")
+  set(expected ${declared}
+    "delspace::builtTargetBits()" "delspace::cpuTargets()" "delspace::useTargetsForTest(long)")
+  list(SORT expected)
+  execute_process(COMMAND ${NM} -D -C --defined-only --format=posix ${prefix}/${library}
     OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
   string(REGEX REPLACE " [^\n]*" "" symbols "${symbols}")
   string(REPLACE "\n" ";" symbols "${symbols}")
   list(FILTER symbols EXCLUDE REGEX "^$")
   list(SORT symbols)
-  if(NOT symbols STREQUAL public)
-    message(FATAL_ERROR "exported: ${symbols}\nexpected: ${public}")
+  if(NOT symbols STREQUAL expected)
+    message(FATAL_ERROR "exported: ${symbols}\nexpected: ${expected}")
   endif()
 
   execute_process(COMMAND ${READELF} -d ${prefix}/${library}
@@ -66,15 +65,31 @@ set(consumers ${WORK_DIR}/consumers)
 build_consumers(${prefix} ${consumers} "${run_env}" ${link})
 
 if(SHARED)
-  # The program and the consumers load the shared library, and the program
-  # passes its own test so.
-  foreach(program ${programs}
-      ${consumers}/cmake/consumer ${consumers}/consumer_c ${consumers}/consumer_cxx)
+  # The programs and the consumers load the shared library; the programs
+  # find it from their own directory.
+  foreach(program ${programs} ${consumers}/cmake/consumer ${consumers}/cmake_c/consumer_c
+      ${consumers}/consumer_c ${consumers}/consumer_cxx)
     execute_process(COMMAND ${READELF} -d ${program}
       OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
     if(NOT dynamic MATCHES "\\(NEEDED\\)[^\n]*\\[libdel_space\\.so\\.1\\]")
       message(FATAL_ERROR "${program} does not load libdel_space.so.1")
     endif()
+    if(program IN_LIST programs AND
+        NOT dynamic MATCHES "\\((RUNPATH|RPATH)\\)[^\n]*\\[\\$ORIGIN/\\.\\./${LIBDIR}\\]")
+      message(FATAL_ERROR "${program} has no run path \$ORIGIN/../${LIBDIR}:\n${dynamic}")
+    endif()
   endforeach()
-  run(${run_env} ${PYTHON} ${SOURCE_DIR}/program_test.py ${prefix}/bin/delspace)
+
+  # Moved elsewhere, with nothing in the loader's path, both programs run:
+  # delspace passes its own test, collapse-spaces collapses a file.
+  set(moved ${WORK_DIR}/moved)
+  file(RENAME ${prefix} ${moved})
+  set(bare ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH)
+  run(${bare} ${PYTHON} ${SOURCE_DIR}/program_test.py ${moved}/bin/delspace)
+  file(WRITE ${WORK_DIR}/text "  moved   prefix  \n")
+  execute_process(COMMAND ${bare} ${moved}/bin/collapse-spaces ${WORK_DIR}/text
+    OUTPUT_VARIABLE collapsed RESULT_VARIABLE failed)
+  if(failed OR NOT collapsed STREQUAL "moved prefix\n")
+    message(FATAL_ERROR "collapse-spaces from the moved prefix: ${failed} [${collapsed}]")
+  endif()
 endif()

@@ -19,5 +19,22 @@ if(NOT files STREQUAL expected)
   message(FATAL_ERROR "the zip holds: ${files}\nexpected: ${expected}")
 endif()
 
-run(${PYTHON} ${SOURCE_DIR}/wine_program_test.py ${EMULATOR}
-  ${WORK_DIR}/unzipped/${top}/bin/delspace.exe)
+# The readme names every program that the zip holds.
+file(READ ${WORK_DIR}/unzipped/${top}/README.txt readme)
+foreach(program ${PROGRAMS})
+  if(NOT readme MATCHES "bin\\\\${program}\\.exe")
+    message(FATAL_ERROR "README.txt does not name bin\\${program}.exe")
+  endif()
+endforeach()
+
+set(bin ${WORK_DIR}/unzipped/${top}/bin)
+run(${PYTHON} ${SOURCE_DIR}/wine_program_test.py ${EMULATOR} ${bin}/delspace.exe)
+# Into a file: an output variable would lose the CR.
+file(WRITE ${WORK_DIR}/text "  from   the  zip  \r\n")
+execute_process(COMMAND ${EMULATOR} ${bin}/collapse-spaces.exe text WORKING_DIRECTORY ${WORK_DIR}
+  OUTPUT_FILE ${WORK_DIR}/collapsed RESULT_VARIABLE failed)
+file(READ ${WORK_DIR}/collapsed collapsed HEX)
+string(HEX "from the zip\r\n" expected)
+if(failed OR NOT collapsed STREQUAL expected)
+  message(FATAL_ERROR "collapse-spaces.exe from the zip: ${failed} [${collapsed}]")
+endif()

@@ -8,19 +8,29 @@
 // called, as Highway's target bits (HWY_AVX2, ...). They are chosen here, not
 // by Highway's library, whose loading calibrates a timer and so costs every
 // program about 6 ms at its start: only Highway's headers are used.
+//
+// A shared library exports these three beside the public routines, for its
+// tests and the benchmark, under this internal namespace; the header is not
+// installed.
+#if defined(_WIN32) || !defined(__GNUC__)
+#define DELSPACE_TEST_HOOK
+#else
+#define DELSPACE_TEST_HOOK __attribute__((visibility("default")))
+#endif
+
 namespace delspace {
 
 // The targets that this CPU and its operating system run: each target's
 // instruction set extensions, as Highway's library reads them, and the
 // registers' state saved on a task switch. The portable ones always.
-std::int64_t cpuTargets();
+DELSPACE_TEST_HOOK std::int64_t cpuTargets();
 
 // For tests and the benchmark: from now on dispatch among these targets only
 // (0: among all that the CPU runs again).
-void useTargetsForTest(std::int64_t targets);
+DELSPACE_TEST_HOOK void useTargetsForTest(std::int64_t targets);
 
 // The targets that are built in and that this CPU runs.
-std::int64_t builtTargetBits();
+DELSPACE_TEST_HOOK std::int64_t builtTargetBits();
 
 // The same one by one, the best first (the lowest bit).
 inline std::vector<std::int64_t> builtTargets()

@@ -1,5 +1,6 @@
-/* A C program on the installed library: delSpace3 pulls in the SIMD code
- * and with it Highway and, linked statically, the C++ runtime it uses. */
+/* A C program on the installed library, linked by the C compiler: linked
+ * statically, the library's code needs the C++ runtime, which the CMake
+ * target and pkg-config's --static flags name. */
 #include <del_space/del_space.h>
 
 #include <stdio.h>
