@@ -884,4 +884,4 @@ class PeakMemory(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    unittest.main(verbosity=2)  # each skip with its reason

@@ -534,4 +534,4 @@ class NewFileCannotBeMade(Folder):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    unittest.main(verbosity=2)  # each skip with its reason

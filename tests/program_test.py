@@ -312,4 +312,4 @@ def describe(status):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    unittest.main(verbosity=2)  # each skip with its reason

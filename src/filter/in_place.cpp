@@ -187,9 +187,8 @@ int collapseInPlace(const char* name, const FilterOptions& options, char* buffer
         reportFile(name, "not a regular file");
         return 1;
     }
-    const int flags = (options.whole ? DELSPACE_WHOLE : DELSPACE_PER_LINE) | options.separators;
     if (fileState(edit.input, &edit.seen) != 0 ||
-        delSpaceStreamInitWith(&edit.stream, flags) != 0) {
+        delSpaceStreamInitWith(&edit.stream, streamFlags(options)) != 0) {
         const int error = errno != 0 ? errno : EINVAL;
         closeInput(edit.input);
         reportFileError(name, error);
