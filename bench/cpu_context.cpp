@@ -76,9 +76,8 @@ void addCpuContext()
         }
     }
 #ifdef DELSPACE_HAVE_HWY
-    // The best target that the CPU supports among those built: the one that
-    // the dispatch picks.
-    benchmark::AddCustomContext("hwy_target", hwy::TargetName(delspace::builtTargets().front()));
+    // The target that a plain call runs on, as the dispatch chose it.
+    benchmark::AddCustomContext("hwy_target", hwy::TargetName(delspace::dispatchedTarget()));
 #else
     benchmark::AddCustomContext("hwy_target", "none");  // delSpace3 is the byte loop
 #endif

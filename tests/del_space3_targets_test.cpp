@@ -59,6 +59,21 @@ TEST(DelSpace3Dispatch, ListsEachBuiltTargetOnce)
     }
 }
 
+// A plain call runs on the best target that is built and that the CPU runs,
+// and a forced one on the target it was held to: the dispatch's choice needs
+// no clock to be seen.
+TEST(DelSpace3Dispatch, RunsOnTheBestBuiltTarget)
+{
+    EXPECT_EQ(hwy::TargetName(delspace::dispatchedTarget()),
+              std::string(hwy::TargetName(delspace::builtTargets().front())));
+}
+
+TEST_P(DelSpace3Targets, RunsOnTheTargetItIsHeldTo)
+{
+    EXPECT_EQ(hwy::TargetName(delspace::dispatchedTarget()),
+              std::string(hwy::TargetName(GetParam())));
+}
+
 TEST_P(DelSpace3Targets, KeepsTheContract)
 {
     expectContract(delSpace3);

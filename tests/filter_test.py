@@ -5,8 +5,8 @@ generated text, through every split a reader can see: builds that read 1 and
 closed pipes and peak memory.
 
 Arguments: [EMULATOR...] PROGRAM PROGRAM_READING_1 PROGRAM_READING_7 WRITE_NOTHING
-(a library for LD_PRELOAD whose write(2) to standard output writes nothing,
-or "-" where there is none)"""
+COUNT_READS (libraries for LD_PRELOAD: one whose write(2) to standard output
+writes nothing, one that counts the read(2) calls; "-" where there are none)"""
 
 import errno
 import hashlib
@@ -21,9 +21,9 @@ import threading
 import time
 import unittest
 
-*EMULATOR, PROGRAM, READING_1, READING_7, WRITE_NOTHING = sys.argv[1:]
-PROGRAM, READING_1, READING_7, WRITE_NOTHING = (
-    os.path.abspath(p) for p in (PROGRAM, READING_1, READING_7, WRITE_NOTHING))
+*EMULATOR, PROGRAM, READING_1, READING_7, WRITE_NOTHING, COUNT_READS = sys.argv[1:]
+PROGRAM, READING_1, READING_7, WRITE_NOTHING, COUNT_READS = (
+    os.path.abspath(p) for p in (PROGRAM, READING_1, READING_7, WRITE_NOTHING, COUNT_READS))
 del sys.argv[1:]
 WINDOWS = bool(EMULATOR)  # the .exe under Wine: no signals, /dev or permissions
 # Under Wine every start takes long: 7 bytes a read stands for the tiny reads.
@@ -564,6 +564,27 @@ class Output(unittest.TestCase):
         self.assertEqual(done.stderr, b"collapse-spaces: write error: " +
                          os.strerror(errno.ENOSPC).encode() + b"\n")
         self.assertEqual(done.returncode, 1)
+
+    @unittest.skipIf(EMULATOR, "LD_PRELOAD reaches no program under an emulator")
+    def test_reads_in_blocks_of_its_buffer(self):
+        """The input comes in blocks of the buffer's 1 MiB, by name and on
+        standard input: 4 MiB and a byte take five reads and one more that
+        finds the end (4 KiB blocks took 1026). Counted, not timed."""
+        with tempfile.TemporaryDirectory() as folder:
+            text, tally = os.path.join(folder, "text"), os.path.join(folder, "tally")
+            with open(text, "wb") as f:
+                f.write((b"a  line  of  words \n" * (4 * MIB // 20 + 1))[:4 * MIB + 1])
+            env = dict(os.environ, LD_PRELOAD=COUNT_READS, COUNT_READS_TO=tally,
+                       ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") +
+                       ":verify_asan_link_order=0")
+            for name, args, stdin in (("by name", [text], os.devnull),
+                                      ("standard input", [], text)):
+                with self.subTest(name), open(stdin, "rb") as source, \
+                        open(os.devnull, "wb") as sink:
+                    done = run(PROGRAM, args, stdin=source, stdout=sink, env=env)
+                    self.assertEqual((done.stderr, done.returncode), (b"", 0))
+                    with open(tally) as f:
+                        self.assertEqual(int(f.read()), 6)
 
     def test_closed_pipe_ends_it_at_once_and_quietly(self):
         # The input never ends: only the closed pipe can stop the program.

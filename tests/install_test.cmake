@@ -41,7 +41,8 @@ if(SHARED)
   file(STRINGS ${prefix}/include/del_space/del_space.h declared REGEX "^DELSPACE_API ")
   list(TRANSFORM declared REPLACE "^[^(]* \\**([A-Za-z0-9_]+)\\(.*" "\\1")
   set(expected ${declared}
-    "delspace::builtTargetBits()" "delspace::cpuTargets()" "delspace::useTargetsForTest(long)")
+    "delspace::builtTargetBits()" "delspace::cpuTargets()" "delspace::dispatchedTarget()"
+    "delspace::useTargetsForTest(long)")
   list(SORT expected)
   execute_process(COMMAND ${NM} -D -C --defined-only --format=posix ${prefix}/${library}
     OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)

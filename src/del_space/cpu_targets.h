@@ -9,7 +9,7 @@
 // by Highway's library, whose loading calibrates a timer and so costs every
 // program about 6 ms at its start: only Highway's headers are used.
 //
-// A shared library exports these three beside the public routines, for its
+// A shared library exports these four beside the public routines, for its
 // tests and the benchmark, under this internal namespace; the header is not
 // installed.
 #if defined(_WIN32) || !defined(__GNUC__)
@@ -31,6 +31,10 @@ DELSPACE_TEST_HOOK void useTargetsForTest(std::int64_t targets);
 
 // The targets that are built in and that this CPU runs.
 DELSPACE_TEST_HOOK std::int64_t builtTargetBits();
+
+// The target that a plain call runs on now: the entry of the dispatch's own
+// table that the routines take, so that a wrong choice shows without a clock.
+DELSPACE_TEST_HOOK std::int64_t dispatchedTarget();
 
 // The same one by one, the best first (the lowest bit).
 inline std::vector<std::int64_t> builtTargets()

@@ -121,6 +121,13 @@ void CollapseLines(char* /*data*/, std::size_t /*n*/, Cursor* /*at*/, delSpaceSt
 
 #endif
 
+// The target that this copy of the file was built for: read through the
+// dispatch's own table, it tells which copy a plain call reaches.
+std::int64_t BuiltFor()
+{
+    return HWY_TARGET;
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace delspace
 HWY_AFTER_NAMESPACE();
@@ -160,6 +167,7 @@ hwy::ChosenTarget& chosenTarget()
 DELSPACE_EXPORT(DelSpace3);
 DELSPACE_EXPORT(CollapseWhole);
 DELSPACE_EXPORT(CollapseLines);
+DELSPACE_EXPORT(BuiltFor);
 
 void useTargetsForTest(std::int64_t targets)
 {
@@ -170,6 +178,11 @@ void useTargetsForTest(std::int64_t targets)
 std::int64_t builtTargetBits()
 {
     return cpuTargets() & HWY_TARGETS;
+}
+
+std::int64_t dispatchedTarget()
+{
+    return DELSPACE_DISPATCH(BuiltFor)();
 }
 
 std::size_t collapseWhole(char* data, std::size_t size, bool afterSpace, int separators)
