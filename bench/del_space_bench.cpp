@@ -159,9 +159,11 @@ void add(const std::string& name, Row row, Inputs* inputs)
 
 // The classes of separators on prose whose gaps are spaces and tabs, each
 // form beside the same form with spaces alone on the same text: FORM.CLASS,
-// and FORM.CLASS.TARGET forced onto each SIMD target.
+// and FORM.CLASS.TARGET forced onto each SIMD target; and the copy of that
+// text, which each form is held against.
 void addClassRows(Inputs* inputs, const std::string& suffix)
 {
+    add("copy" + suffix, {Call::copy, nullptr, 0, 0}, inputs);
     struct Form {
         const char* name;
         Call call;
