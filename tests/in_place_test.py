@@ -54,6 +54,16 @@ def model(text, whole=False):
     return collapse(text) if whole else collapse_lines(text)
 
 
+def seamed(text, late, whole=False):
+    """text collapsed, then what reached the old file after the rename: on
+    as one text, but where that would change a byte written already (a
+    space held before a CR that a late LF makes trailing), as a text of its
+    own."""
+    if not whole and model(text).endswith(b" \r") and late.startswith(b"\n"):
+        return model(text) + model(late)
+    return model(text + late, whole)
+
+
 def message(text):
     return b"collapse-spaces: " + text.encode() + b"\n"
 
@@ -112,7 +122,8 @@ class Folder(unittest.TestCase):
                 self.assertEqual(error.errno, errno.ENOSPC)
 
 
-def drive(test, args, actions, cwd, pause=("read", "checked", "backing-up", "renamed"),
+def drive(test, args, actions, cwd,
+          pause=("read", "checked", "backing-up", "looking", "renamed", "late"),
           preexec_fn=None):
     """Runs the pausing build with args; at the first pause at each step
     named in actions, calls its action; returns the finished process and its
@@ -270,6 +281,9 @@ class ChangedWhileEdited(Folder):
                (b"", b"  new  ")]
 
     def appended(self, steps, whole):
+        """Appended at "read" it is read in the next round; at "checked",
+        after the rounds, and at "renamed" it reaches the FILE after the
+        rename."""
         for original, more in self.GROWTHS:
             with self.subTest(steps=steps, original=original, more=more, whole=whole):
                 self.write("f", original)
@@ -282,7 +296,10 @@ class ChangedWhileEdited(Folder):
                 args = ["-i"] + (["--whole"] if whole else []) + ["f"]
                 returncode, stderr = drive(self, args, {step: append for step in steps}, self.dir)
                 self.assertEqual((returncode, stderr), (0, b""))
-                self.assertEqual(self.read("f"), model(original + more * len(steps), whole))
+                early = more * steps.count("read")
+                self.assertEqual(self.read("f"),
+                                 seamed(original + early, more * (len(steps) - steps.count("read")),
+                                        whole))
                 self.assertEqual(os.listdir(self.dir), ["f"])
 
     def test_appended_after_reading(self):

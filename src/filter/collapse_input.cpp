@@ -5,7 +5,7 @@
 #include <cstddef>
 
 CollapseResult collapseInput(delSpaceStream* stream, int fd, char* buffer, std::size_t capacity,
-                             int out)
+                             int out, ContentHash* hash, std::size_t skip)
 {
     for (;;) {
         const std::ptrdiff_t got = readSome(fd, buffer, capacity);
@@ -16,8 +16,13 @@ CollapseResult collapseInput(delSpaceStream* stream, int fd, char* buffer, std::
             return collapseDone;
         }
         auto size = static_cast<std::size_t>(got);
+        if (hash != nullptr) {
+            hash->add(buffer, size);
+        }
         const char* final = delSpaceStreamChunk(stream, buffer, &size);
-        if (writeAll(out, final, size) != 0) {
+        const std::size_t skipped = skip < size ? skip : size;
+        skip -= skipped;
+        if (writeAll(out, final + skipped, size - skipped) != 0) {
             return collapseWriteFailed;
         }
     }

@@ -1,6 +1,7 @@
 #include "filter/filter_options.h"
 
 #include "del_space/del_space.h"
+#include "filter/messages.h"
 
 #include <getopt.h>
 
@@ -124,7 +125,7 @@ int streamFlags(const FilterOptions& options)
 
 void printBadOption(std::FILE* to, const FilterOptions& options)
 {
-    std::fputs("collapse-spaces: ", to);
+    std::fprintf(to, "%s: ", programName);
     if (options.badKind == badInvalid) {
         std::fprintf(to, "invalid option -- '%c'\n", options.badLetter);
     } else if (options.badKind == badUnrecognized) {
@@ -152,7 +153,7 @@ void printBadOption(std::FILE* to, const FilterOptions& options)
 
 void printUsageHint(std::FILE* to)
 {
-    std::fputs("Try 'collapse-spaces --help' for more information.\n", to);
+    std::fprintf(to, "Try '%s --help' for more information.\n", programName);
 }
 
 void printUsage(std::FILE* to)
@@ -218,5 +219,5 @@ void printUsage(std::FILE* to)
 
 void printVersion(std::FILE* to)
 {
-    std::fputs("collapse-spaces " COLLAPSE_SPACES_VERSION "\n", to);
+    std::fprintf(to, "%s %s\n", programName, COLLAPSE_SPACES_VERSION);
 }

@@ -6,11 +6,14 @@
 #include "filter/in_place.h"
 #include "filter/messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 // Tests build the program with tiny reads to reach every split of the stream.
 // 1 MiB reads measured fastest from the page cache: 256 KiB, 512 KiB and
@@ -41,7 +44,7 @@ char* const piece = buffer + frontRoom;
 int writeFailed()
 {
     if (errno != EPIPE) {
-        std::fprintf(stderr, "collapse-spaces: write error: %s\n", std::strerror(errno));
+        reportError("write error", errno);
     }
     return 1;
 }
@@ -55,16 +58,37 @@ int printed(void (*print)(std::FILE*))
     return 0;
 }
 
-// Each FILE on its own, rewritten; a failure does not stop the others.
+// The file that an operand of -i edits, to edit each one once: the name
+// itself, or with --follow-symlinks its links' target.
+bool editedFile(const char* name, const FilterOptions& options, FileId* id)
+{
+    std::string file = name;
+    return (!options.followSymlinks || resolveLinks(name, &file) == 0) &&
+           nameIdOf(file.c_str(), id) == 0;
+}
+
+// Each FILE on its own, rewritten, and a FILE given twice once (its second
+// pass would back up the first one's result over the original's backup); a
+// failure does not stop the others. A name of standard input is refused as
+// "-" is: its link would be replaced by a regular file.
 int editEach(char** names, int count, const FilterOptions& options)
 {
+    std::vector<FileId> edited;
     int status = 0;
     for (int i = 0; i < count; ++i) {
-        if (std::strcmp(names[i], standardInputName) == 0) {
+        FileId id = {};
+        const bool known = editedFile(names[i], options, &id);
+        if (known && std::find(edited.begin(), edited.end(), id) != edited.end()) {
+            continue;
+        }
+        if (std::strcmp(names[i], standardInputName) == 0 || namesDescriptor(names[i])) {
             reportFile(names[i], "standard input cannot be edited in place");
             status = 1;
         } else if (collapseInPlace(names[i], options, piece, COLLAPSE_SPACES_READ_SIZE) != 0) {
             status = 1;
+        }
+        if (known) {
+            edited.push_back(id);
         }
     }
     return status;
@@ -75,7 +99,7 @@ int filterAll(char** names, int count, const FilterOptions& options)
 {
     delSpaceStream stream;
     if (delSpaceStreamInitWith(&stream, streamFlags(options)) != 0) {
-        std::fputs("collapse-spaces: the library refused the options' stream\n", stderr);
+        report("the library refused the options' stream");
         return 1;
     }
     const int fileCount = count > 0 ? count : 1;
@@ -140,7 +164,7 @@ int main(int argc, char** argv)
     setBinaryMode();
     if (options.inPlace) {
         if (options.fileCount == 0) {
-            std::fputs("collapse-spaces: --in-place needs a FILE\n", stderr);
+            report("--in-place needs a FILE");
             printUsageHint(stderr);
             return 2;
         }

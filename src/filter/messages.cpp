@@ -152,11 +152,37 @@ void putQuoted(const char* name, bool always)
 
 }  // namespace
 
+void startMessage()
+{
+    std::fprintf(stderr, "%s: ", programName);
+}
+
+void report(const char* what)
+{
+    startMessage();
+    std::fprintf(stderr, "%s\n", what);
+}
+
+void reportError(const char* what, int error)
+{
+    startMessage();
+    std::fprintf(stderr, "%s: %s\n", what, std::strerror(error));
+}
+
 void reportFile(const char* name, const char* what)
 {
-    std::fputs("collapse-spaces: ", stderr);
+    startMessage();
     putQuoted(name, false);
     std::fprintf(stderr, ": %s\n", what);
+}
+
+void reportFileAndName(const char* name, const char* what, const char* other)
+{
+    startMessage();
+    putQuoted(name, false);
+    std::fprintf(stderr, ": %s ", what);
+    putQuoted(other, true);
+    std::fputc('\n', stderr);
 }
 
 void reportFileError(const char* name, int error)
@@ -166,7 +192,8 @@ void reportFileError(const char* name, int error)
 
 void reportInName(const char* what, const char* name, int error)
 {
-    std::fprintf(stderr, "collapse-spaces: %s ", what);
+    startMessage();
+    std::fprintf(stderr, "%s ", what);
     putQuoted(name, true);
     std::fprintf(stderr, ": %s\n", std::strerror(error));
 }
