@@ -6,7 +6,6 @@
 #include "filter/in_place.h"
 #include "filter/messages.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstddef>
@@ -73,12 +72,19 @@ bool editedFile(const char* name, const FilterOptions& options, FileId* id)
 // "-" is: its link would be replaced by a regular file.
 int editEach(char** names, int count, const FilterOptions& options)
 {
-    std::vector<FileId> edited;
+    // Each file as it was before any edit, which gives it a new identity.
+    std::vector<FileId> ids(static_cast<std::size_t>(count));
+    std::vector<bool> known(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        known[i] = editedFile(names[i], options, &ids[i]);
+    }
     int status = 0;
-    for (int i = 0; i < count; ++i) {
-        FileId id = {};
-        const bool known = editedFile(names[i], options, &id);
-        if (known && std::find(edited.begin(), edited.end(), id) != edited.end()) {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        bool again = false;
+        for (std::size_t j = 0; j < i && known[i] && !again; ++j) {
+            again = known[j] && ids[j] == ids[i];
+        }
+        if (again) {
             continue;
         }
         if (std::strcmp(names[i], standardInputName) == 0 || namesDescriptor(names[i])) {
@@ -86,9 +92,6 @@ int editEach(char** names, int count, const FilterOptions& options)
             status = 1;
         } else if (collapseInPlace(names[i], options, piece, COLLAPSE_SPACES_READ_SIZE) != 0) {
             status = 1;
-        }
-        if (known) {
-            edited.push_back(id);
         }
     }
     return status;
