@@ -14,7 +14,10 @@
 // a rewrite.
 class ContentHash {
   public:
-    ContentHash() { XXH3_64bits_reset(&state_); }
+    ContentHash()
+    {
+        XXH3_64bits_reset(&state_);
+    }
 
     void add(const char* data, std::size_t size)
     {
@@ -22,8 +25,14 @@ class ContentHash {
         size_ += static_cast<std::int64_t>(size);
     }
 
-    std::uint64_t digest() const { return XXH3_64bits_digest(&state_); }
-    std::int64_t size() const { return size_; }
+    std::uint64_t digest() const
+    {
+        return XXH3_64bits_digest(&state_);
+    }
+    std::int64_t size() const
+    {
+        return size_;
+    }
 
   private:
     XXH3_state_t state_{};

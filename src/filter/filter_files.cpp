@@ -85,10 +85,9 @@ int nameIdOf(const char* name, FileId* id, bool /*follow*/)
 {
     // No access asked: the file's identity, also of one that another
     // process holds open without sharing.
-    const HANDLE handle = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                      nullptr);
+    const HANDLE handle = CreateFileA(
+        name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         errno = ENOENT;
         return -1;
@@ -151,8 +150,7 @@ bool isSameFile(int fd, int other)
 {
     FileId one = {};
     FileId two = {};
-    return isRegularFile(fd) && fileIdOf(fd, &one) == 0 && fileIdOf(other, &two) == 0 &&
-           one == two;
+    return isRegularFile(fd) && fileIdOf(fd, &one) == 0 && fileIdOf(other, &two) == 0 && one == two;
 }
 
 int fileIdOf(int fd, FileId* id)
@@ -201,7 +199,8 @@ bool isDescriptorFolder(const std::string& directory)
 {
     const std::string proc = "/proc/";
     const std::string fd = "/fd";
-    if (directory.compare(0, proc.size(), proc) != 0 || directory.size() < proc.size() + fd.size() ||
+    if (directory.compare(0, proc.size(), proc) != 0 ||
+        directory.size() < proc.size() + fd.size() ||
         directory.compare(directory.size() - fd.size(), fd.size(), fd) != 0) {
         return false;
     }
@@ -210,8 +209,7 @@ bool isDescriptorFolder(const std::string& directory)
     const std::size_t task = middle.find("/task/");
     const std::string process = middle.substr(0, task);
     return !process.empty() && process.find('/') == std::string::npos &&
-           (task == std::string::npos ||
-            middle.find('/', task + 6) == std::string::npos);
+           (task == std::string::npos || middle.find('/', task + 6) == std::string::npos);
 }
 
 }  // namespace
@@ -279,7 +277,7 @@ bool linkRemovable(const char* name, int fd)
 
 int appendOnly(int fd)
 {
-    const int flags = fcntl(fd, F_GETFL);          // NOLINT(*-vararg)
+    const int flags = fcntl(fd, F_GETFL);                          // NOLINT(*-vararg)
     return flags < 0 ? -1 : fcntl(fd, F_SETFL, flags | O_APPEND);  // NOLINT(*-vararg)
 }
 

@@ -11,8 +11,7 @@
 
 // Makes call() again for as long as a signal cuts it short (-1 with EINTR):
 // the one retry loop of the filter's system calls.
-template <typename Call>
-auto retried(Call call) -> decltype(call())
+template <typename Call> auto retried(Call call) -> decltype(call())
 {
     for (;;) {
         const auto result = call();

@@ -66,7 +66,10 @@ struct Input {
     Input() = default;
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
-    ~Input() { close(); }
+    ~Input()
+    {
+        close();
+    }
     void close()
     {
         if (fd >= 0) {
@@ -89,11 +92,11 @@ struct Edit {
     std::size_t capacity;
 
     Input input;
-    FileId id = {};     // of the original
-    FileId named = {};  // what its name itself was then: the original, or a symbolic link to it
+    FileId id = {};       // of the original
+    FileId named = {};    // what its name itself was then: the original, or a symbolic link to it
     FileState seen = {};  // the original as last found
     ContentHash hash;     // of the original's bytes read so far, [0, hash.size())
-    delSpaceStream stream = {};  // as those bytes leave it, not ended
+    delSpaceStream stream = {};              // as those bytes leave it, not ended
     char ending[DELSPACE_STREAM_HOLD] = {};  // what the last end of the text wrote
     std::size_t endingSize = 0;
     TemporaryFile output;  // the new file
@@ -123,9 +126,8 @@ int sameStart(Edit& edit, bool* same)
     ContentHash again;
     while (again.size() < edit.hash.size()) {
         const auto left = static_cast<std::uint64_t>(edit.hash.size() - again.size());
-        const std::ptrdiff_t got =
-            readAt(edit.input.fd, edit.buffer, left < edit.capacity ? left : edit.capacity,
-                   again.size());
+        const std::ptrdiff_t got = readAt(
+            edit.input.fd, edit.buffer, left < edit.capacity ? left : edit.capacity, again.size());
         if (got < 0) {
             return -1;
         }
@@ -195,8 +197,8 @@ int open(Edit& edit)
 int readAll(Edit& edit)
 {
     for (int round = 1;; ++round) {
-        if (collapseInput(&edit.stream, edit.input.fd, edit.buffer, edit.capacity,
-                          edit.output.fd(), &edit.hash) != collapseDone) {
+        if (collapseInput(&edit.stream, edit.input.fd, edit.buffer, edit.capacity, edit.output.fd(),
+                          &edit.hash) != collapseDone) {
             return edit.fail(Told::file, failure());
         }
         reached("read");

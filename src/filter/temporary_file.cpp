@@ -38,12 +38,12 @@ int makeLink(int /*fd*/, const char* name, const std::string& path)
         return 0;
     }
     const DWORD error = GetLastError();
-    errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS         ? EEXIST
-            : error == ERROR_ACCESS_DENIED                                      ? EACCES
-            : error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND    ? ENOENT
-            : error == ERROR_NOT_SAME_DEVICE                                    ? EXDEV
-            : error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL       ? ENOSPC
-                                                                                : EPERM;
+    errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS      ? EEXIST
+            : error == ERROR_ACCESS_DENIED                                   ? EACCES
+            : error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND ? ENOENT
+            : error == ERROR_NOT_SAME_DEVICE                                 ? EXDEV
+            : error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL    ? ENOSPC
+                                                                             : EPERM;
     return -1;
 }
 
@@ -72,7 +72,8 @@ int processId()
 
 int makeFile(const std::string& path)
 {
-    return retried([&] { return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600); });  // NOLINT(*-vararg)
+    return retried(
+        [&] { return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600); });  // NOLINT(*-vararg)
 }
 
 // Through the descriptor's own entry in /proc where there is one: the very
@@ -116,8 +117,7 @@ void flushDirectory(const char* to)
 // kind in the directory of beside, and marks it for the signal handler in
 // the same block of the signals, so that none comes between. make returns
 // a descriptor or 0, or -1 with errno set.
-template <typename Make>
-int makeUnique(const char* beside, std::string* path, Make make)
+template <typename Make> int makeUnique(const char* beside, std::string* path, Make make)
 {
     catchEndingSignals();
     const std::string stem =

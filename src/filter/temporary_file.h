@@ -41,9 +41,18 @@ class TemporaryFile {
     // write error.
     int close();
 
-    bool made() const { return !path_.empty(); }
-    int fd() const { return fd_; }
-    const std::string& path() const { return path_; }
+    bool made() const
+    {
+        return !path_.empty();
+    }
+    int fd() const
+    {
+        return fd_;
+    }
+    const std::string& path() const
+    {
+        return path_;
+    }
 
   private:
     std::string path_;
