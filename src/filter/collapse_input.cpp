@@ -5,7 +5,7 @@
 #include <cstddef>
 
 CollapseResult collapseInput(delSpaceStream* stream, int fd, char* buffer, std::size_t capacity,
-                             int out, ContentHash* hash, std::size_t skip)
+                             int out, ContentHash* hash)
 {
     for (;;) {
         const std::ptrdiff_t got = readSome(fd, buffer, capacity);
@@ -20,9 +20,7 @@ CollapseResult collapseInput(delSpaceStream* stream, int fd, char* buffer, std::
             hash->add(buffer, size);
         }
         const char* final = delSpaceStreamChunk(stream, buffer, &size);
-        const std::size_t skipped = skip < size ? skip : size;
-        skip -= skipped;
-        if (writeAll(out, final + skipped, size - skipped) != 0) {
+        if (writeAll(out, final, size) != 0) {
             return collapseWriteFailed;
         }
     }

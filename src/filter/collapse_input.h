@@ -14,11 +14,9 @@ enum CollapseResult { collapseDone, collapseReadFailed, collapseWriteFailed };
 // stream held back from the piece before are written there. Memory stays the
 // buffer's however long a line or a run of spaces is. On a failure errno says
 // why; what was read before it has been written.
-//
-// For an edit in place: hash, where given, takes every byte read, before it
-// is collapsed; and the first skip bytes of the output are not written, as
-// they are in out already.
+// For an edit in place, hash, where given, takes every byte read, before it
+// is collapsed.
 CollapseResult collapseInput(delSpaceStream* stream, int fd, char* buffer, std::size_t capacity,
-                             int out, ContentHash* hash = nullptr, std::size_t skip = 0);
+                             int out, ContentHash* hash = nullptr);
 
 #endif

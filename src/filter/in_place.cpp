@@ -359,7 +359,9 @@ int continuesExactly(Edit& edit, bool* exactly)
 
 // Collapses what reached the old file since and appends it to the new one,
 // through its O_APPEND descriptor: after whatever others appended through
-// the name, truncating and overwriting nothing.
+// the name, truncating and overwriting nothing. It is written in whole
+// lines where it can be, so that a line that another writer appends through
+// the name meanwhile falls between two lines of it, not inside one.
 int appendLate(Edit& edit)
 {
     bool exactly = true;
@@ -371,11 +373,33 @@ int appendLate(Edit& edit)
         (void)delSpaceStreamInitWith(&edit.stream, streamFlags(edit.options));
         skip = 0;
     }
-    if (collapseInput(&edit.stream, edit.input.fd, edit.buffer, edit.capacity, edit.output.fd(),
-                      &edit.hash, skip) != collapseDone) {
-        return -1;
+    std::string lines;
+    for (;;) {
+        const std::ptrdiff_t got = readSome(edit.input.fd, edit.buffer, edit.capacity);
+        if (got < 0) {
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        auto size = static_cast<std::size_t>(got);
+        edit.hash.add(edit.buffer, size);
+        const char* final = delSpaceStreamChunk(&edit.stream, edit.buffer, &size);
+        const std::size_t skipped = skip < size ? skip : size;
+        skip -= skipped;
+        lines.append(final + skipped, size - skipped);
+        const std::size_t end = lines.rfind('\n');
+        if (lines.size() >= edit.capacity && end != std::string::npos) {
+            if (writeAll(edit.output.fd(), lines.data(), end + 1) != 0) {
+                return -1;
+            }
+            lines.erase(0, end + 1);
+        }
     }
-    return endText(edit);
+    delSpaceStream ending = edit.stream;
+    edit.endingSize = delSpaceStreamEnd(&ending, edit.ending);
+    lines.append(edit.ending, edit.endingSize);
+    return writeAll(edit.output.fd(), lines.data(), lines.size());
 }
 
 // After the rename: what still reached the old file (a writer that opened
