@@ -65,19 +65,22 @@ bool fitsDoubleQuotes(unsigned char byte, std::size_t i, std::size_t size)
 }
 
 // Whether the name must be quoted; and whether it holds a single quote, and
-// every character of it may stand between double quotes.
+// every character of it may stand between double quotes, and its last
+// character does not print.
 struct Scan {
     bool needsQuotes;
     bool hasQuote;
     bool fitsDoubleQuotes;
+    bool endsUnprintable;
 };
 
 Scan scan(const char* name, std::size_t size)
 {
-    Scan found = {size == 0, false, true};
+    Scan found = {size == 0, false, true, false};
     for (std::size_t i = 0; i < size;) {
         const auto byte = static_cast<unsigned char>(name[i]);
         const Character character = characterAt(name + i, size - i);
+        found.endsUnprintable = !character.printable;
         if (!character.printable) {
             found.needsQuotes = true;
             found.fitsDoubleQuotes = false;
@@ -119,7 +122,14 @@ void putQuoted(const char* name, bool always)
         return;
     }
     std::fputc('\'', stderr);
-    bool escaping = false;  // inside $'...'
+    // Inside $'...'. Where a name has a single quote, coreutils 9.1 scans it
+    // to its end before it writes, and starts writing in the state in which
+    // the scan ended: after a last character that does not print, as if
+    // inside $'...'. So a first such character gets no $'...' of its own,
+    // and a first printable one an empty '' before it:
+    //   ESC ' a ESC -> '\033'\''a'$'\033'    a ' TAB -> '''a'\'''$'\t'
+    // The same is written here, so that a name reads as in cat's messages.
+    bool escaping = found.hasQuote && found.endsUnprintable;
     for (std::size_t i = 0; i < size;) {
         const auto byte = static_cast<unsigned char>(name[i]);
         const Character character = characterAt(name + i, size - i);
