@@ -278,12 +278,12 @@ int makeTheBackup(Edit& edit)
     return 0;
 }
 
-// Keeps the old file under a link until the last check after the rename,
-// where no backup is that file: a failure then loses none of its bytes.
-// Where no link can be made, or none that could be removed, none is.
+// Keeps the old file, still open, under a link until the last check after
+// the rename, where no backup is that file: a failure then loses none of its
+// bytes. Where no link can be made, or none that could be removed, none is.
 int keepOld(Edit& edit)
 {
-    if (!replacesOpenFiles || !edit.keptAs.empty() ||
+    if (edit.input.fd < 0 || !edit.keptAs.empty() ||
         !linkRemovable(edit.file.c_str(), edit.input.fd) ||
         edit.oldLink.link(edit.input.fd, edit.file.c_str(), edit.file.c_str()) != 0) {
         return 0;
@@ -443,7 +443,7 @@ int run(Edit& edit)
     if (endText(edit) != 0 || finish(edit) != 0) {
         return edit.fail(Told::file, failure());
     }
-    if (makeTheBackup(edit) != 0 || keepOld(edit) != 0 || lastLook(edit) != 0 ||
+    if (makeTheBackup(edit) != 0 || lastLook(edit) != 0 || keepOld(edit) != 0 ||
         rename(edit) != 0) {
         return -1;
     }
