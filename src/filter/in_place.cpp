@@ -104,7 +104,6 @@ struct Edit {
     std::string backupPath;
     TemporaryFile oldLink;  // the old file after the rename, where no backup is it
     std::string keptAs;     // where the old file stays after the rename
-    bool renamed = false;
     Failure failed;
 
     int fail(Told told, int error, std::string about = std::string())
@@ -326,7 +325,6 @@ int rename(Edit& edit)
     if (edit.output.replace(edit.file.c_str()) != 0) {
         return edit.fail(Told::file, failure());
     }
-    edit.renamed = true;
     reached("renamed");
     return 0;
 }
