@@ -659,7 +659,14 @@ class QuotedNames(unittest.TestCase):
             (b"caf\xc3\xa9", b"'caf'$'\\303\\251'", b"caf\xc3\xa9"),
             (b"caf\xc3\xa9 x", b"'caf'$'\\303\\251'' x'", b"'caf\xc3\xa9 x'"),
             (b"\xe2\x82\xac'", b"''$'\\342\\202\\254'\\'''", b"\"\xe2\x82\xac'\""),
-            (b"it's\n", b"'it'\\''s'$'\\n'", None),
+            # With a single quote, as coreutils 9.1 writes them: after a last
+            # character that does not print, the first is written as if
+            # inside $'...' already.
+            (b"it's\n", b"'''it'\\''s'$'\\n'", None),
+            (b"x'\t", b"'''x'\\'''$'\\t'", None),
+            (b"\x1b'a\x1b", b"'\\033'\\''a'$'\\033'", None),
+            (b"\x1b'", b"''$'\\033'\\'''", None),
+            (b"a\x1b'\x1bb", b"'a'$'\\033'\\'''$'\\033''b'", None),
         ]
         self.check([(os.fsdecode(name), c) for name, c, _ in cases], "C")
         self.check([(os.fsdecode(name), c if u is None else u) for name, c, u in cases],

@@ -54,6 +54,16 @@ def model(text, whole=False):
     return collapse(text) if whole else collapse_lines(text)
 
 
+def seamed(text, late, whole=False):
+    """text collapsed, then what reached the old file after the rename: on
+    as one text, but where that would change a byte written already (a
+    space held before a CR that a late LF makes trailing), as a text of its
+    own."""
+    if not whole and model(text).endswith(b" \r") and late.startswith(b"\n"):
+        return model(text) + model(late)
+    return model(text + late, whole)
+
+
 def message(text):
     return b"collapse-spaces: " + text.encode() + b"\n"
 
@@ -112,7 +122,8 @@ class Folder(unittest.TestCase):
                 self.assertEqual(error.errno, errno.ENOSPC)
 
 
-def drive(test, args, actions, cwd, pause=("read", "checked", "backing-up", "renamed"),
+def drive(test, args, actions, cwd,
+          pause=("read", "checked", "backing-up", "looking", "renamed", "late"),
           preexec_fn=None):
     """Runs the pausing build with args; at the first pause at each step
     named in actions, calls its action; returns the finished process and its
@@ -270,6 +281,9 @@ class ChangedWhileEdited(Folder):
                (b"", b"  new  ")]
 
     def appended(self, steps, whole):
+        """Appended at "read" it is read in the next round; at "checked",
+        after the rounds, and at "renamed" it reaches the FILE after the
+        rename."""
         for original, more in self.GROWTHS:
             with self.subTest(steps=steps, original=original, more=more, whole=whole):
                 self.write("f", original)
@@ -282,7 +296,10 @@ class ChangedWhileEdited(Folder):
                 args = ["-i"] + (["--whole"] if whole else []) + ["f"]
                 returncode, stderr = drive(self, args, {step: append for step in steps}, self.dir)
                 self.assertEqual((returncode, stderr), (0, b""))
-                self.assertEqual(self.read("f"), model(original + more * len(steps), whole))
+                early = more * steps.count("read")
+                self.assertEqual(self.read("f"),
+                                 seamed(original + early, more * (len(steps) - steps.count("read")),
+                                        whole))
                 self.assertEqual(os.listdir(self.dir), ["f"])
 
     def test_appended_after_reading(self):
@@ -346,6 +363,114 @@ class ChangedWhileEdited(Folder):
                 self.assertEqual(self.read("f"), expected)
 
 
+@unittest.skipIf(WINDOWS, "the original stays open across the rename on POSIX alone")
+class OtherWriters(Folder):
+    """Whatever another writer writes ends in the FILE, or the edit is
+    refused and the FILE left as the writer left it."""
+
+    OLD = b"".join(b"OLD  line  %d\n" % n for n in range(1, 2001))
+    NEW = b"".join(b"NEW  line  %d  xx\n" % n for n in range(1, 3001))
+    CHANGED = message("f: changed while being edited; left as it was")
+
+    def assertRefused(self, returncode, stderr, expected, others=()):
+        self.assertEqual((stderr, returncode), (self.CHANGED, 1))
+        self.assertEqual(self.read("f"), expected)
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(["f", *others]))
+
+    def test_rewritten_larger(self):
+        """Rewritten through the same file with more bytes than were read:
+        not an append, as its first bytes changed."""
+        def rewrite(child):
+            with open(self.path("f"), "r+b") as f:
+                f.write(self.NEW)
+
+        for step in ("read", "checked", "looking"):
+            with self.subTest(step=step):
+                self.write("f", self.OLD)
+                self.assertRefused(*drive(self, ["-i", "f"], {step: rewrite}, self.dir), self.NEW)
+
+    def test_saved_by_rename(self):
+        """What editors do: a new file renamed over the FILE."""
+        def save(child):
+            with open(self.path("new"), "wb") as f:
+                f.write(b"NEW  saved\n")
+            os.rename(self.path("new"), self.path("f"))
+
+        for args, step in ((["-i", "f"], "checked"), (["-i.bak", "f"], "backing-up"),
+                           (["-i", "f"], "looking")):
+            with self.subTest(args=args, step=step):
+                self.write("f", self.OLD)
+                self.assertRefused(*drive(self, args, {step: save}, self.dir), b"NEW  saved\n")
+
+    def test_time_moved_before_the_size(self):
+        """An appender's write moves the modification time before the size:
+        the bytes are the same, so nothing was rewritten."""
+        self.write("f", self.OLD)
+
+        def touch(child):
+            status = os.stat(self.path("f"))
+            os.utime(self.path("f"), ns=(status.st_atime_ns, status.st_mtime_ns + 10**9))
+
+        returncode, stderr = drive(self, ["-i", "f"], {"read": touch}, self.dir)
+        self.assertEqual((returncode, stderr), (0, b""))
+        self.assertEqual(self.read("f"), model(self.OLD))
+
+    def test_late_line_and_a_line_through_the_name(self):
+        """After the rename, a writer that opened the FILE before adds a line
+        to the old file, and then one is appended through the name: both
+        stay, the late one collapsed after the other."""
+        self.write("f", b"OLD  text\n")
+        writer = os.open(self.path("f"), os.O_WRONLY | os.O_APPEND)
+        self.addCleanup(os.close, writer)
+
+        def both(child):
+            os.write(writer, b"late  line\n")
+            with open(self.path("f"), "ab") as f:
+                f.write(b"by  name\n")
+
+        returncode, stderr = drive(self, ["-i", "f"], {"renamed": both}, self.dir)
+        self.assertEqual((returncode, stderr), (0, b""))
+        self.assertEqual(self.read("f"), b"OLD text\nby  name\nlate line\n")
+        self.assertEqual(os.listdir(self.dir), ["f"])
+
+    def test_late_failure_keeps_the_old_file(self):
+        """Late bytes that do not fit under the size limit: the FILE was
+        rewritten already, and the old file, with all of them, stays under
+        the link that the message names."""
+        limit = 80 * 1024
+        self.write("f", b"OLD  text\n")
+        writer = os.open(self.path("f"), os.O_WRONLY | os.O_APPEND)
+        self.addCleanup(os.close, writer)
+        late = b"".join(b"late  line  %d  of the old file\n" % n for n in range(1, 3001))
+        self.assertGreater(len(late), limit)
+        returncode, stderr = drive(
+            self, ["-i", "f"], {"renamed": lambda child: os.write(writer, late)}, self.dir,
+            preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
+        kept = sorted(set(os.listdir(self.dir)) - {"f"})
+        self.assertEqual(len(kept), 1, kept)
+        self.assertRegex(kept[0], r"^collapse-spaces\.\d+\.\d+$")
+        self.assertEqual(stderr, message(
+            f"f: {os.strerror(errno.EFBIG)}; rewritten already, the old file with every late "
+            f"byte is kept as '{kept[0]}'"))
+        self.assertEqual(returncode, 1)
+        self.assertEqual(self.read(kept[0]), b"OLD  text\n" + late)
+        self.assertTrue(self.read("f").startswith(b"OLD text\n"))
+
+    def test_late_bytes_reach_a_backup_by_link(self):
+        """With a backup kept by a link, the old file is the backup: no link
+        of its own is made."""
+        self.write("f", b"OLD  text\n")
+        writer = os.open(self.path("f"), os.O_WRONLY | os.O_APPEND)
+        self.addCleanup(os.close, writer)
+        returncode, stderr = drive(self, ["-i.bak", "f"],
+                                   {"renamed": lambda child: os.write(writer, b"late  one\n")},
+                                   self.dir)
+        self.assertEqual((returncode, stderr), (0, b""))
+        self.assertEqual(self.read("f"), b"OLD text\nlate one\n")
+        self.assertEqual(self.read("f.bak"), b"OLD  text\nlate  one\n")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["f", "f.bak"])
+
+
 class Backups(Folder):
     ORIGINAL = b"  a   b  \n"
 
@@ -396,6 +521,58 @@ class Backups(Folder):
         self.assertEdited(self.edit(["-i.bak", "f"]))
         self.assertEqual((self.read("f"), self.read("f.bak")), (b"a b\n", self.ORIGINAL))
         self.assertEqual(sorted(os.listdir(self.dir)), ["f", "f.bak"])
+
+    @unittest.skipIf(WINDOWS, "POSIX links")
+    def test_symbolic_link_as_the_backup_name(self):
+        """A link, to the FILE or elsewhere, is replaced by a real backup, as
+        sed replaces it; what it named stays."""
+        for target in ("f", "other"):
+            with self.subTest(target=target):
+                self.write("f", self.ORIGINAL)
+                self.write("other", b"other  text")
+                if os.path.lexists(self.path("f.bak")):
+                    os.remove(self.path("f.bak"))
+                os.symlink(target, self.path("f.bak"))
+                self.assertEdited(self.edit(["-i.bak", "f"]))
+                self.assertFalse(os.path.islink(self.path("f.bak")))
+                self.assertEqual((self.read("f"), self.read("f.bak"), self.read("other")),
+                                 (b"a b\n", self.ORIGINAL, b"other  text"))
+                os.remove(self.path("f.bak"))
+
+    def test_file_given_twice(self):
+        """Edited once: a second pass would back up the first one's result
+        over the original's backup."""
+        self.write("g", self.ORIGINAL)
+        self.assertEdited(self.edit(["-i.bak", "g", "g"]))
+        self.assertEqual((self.read("g"), self.read("g.bak")), (b"a b\n", self.ORIGINAL))
+
+    def test_absolute_folder_in_the_suffix(self):
+        """As in sed: an absolute folder is that folder, not one under the
+        FILE's."""
+        os.mkdir(self.path("dir"))
+        os.mkdir(self.path("keep"))
+        self.write("dir/f", self.ORIGINAL)
+        self.assertEdited(self.edit(["-i" + self.path("keep") + "/*.old", "dir/f"]))
+        self.assertEqual(self.read("keep/f.old"), self.ORIGINAL)
+        self.assertEqual(os.listdir(self.path("dir")), ["f"])
+
+    @unittest.skipIf(WINDOWS or not ROOT, "another user's file in a sticky folder needs root")
+    def test_sticky_folder_of_another_user(self):
+        """As nobody in a folder of mode 1777, root's file of mode 666: no
+        link that nobody could remove is made, and none is left."""
+        os.mkdir(self.path("s"))
+        os.chmod(self.path("s"), 0o1777)
+        self.write("s/f", self.ORIGINAL, 0o666)
+        done = self.edit(["-i.bak", "s/f"], preexec_fn=lambda: (
+            os.setgroups([]), os.setgid(NOBODY), os.setuid(NOBODY)))
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stderr, message(f"s/f: {os.strerror(errno.EPERM)}"))
+        self.assertEqual(self.read("s/f"), self.ORIGINAL)
+        left = sorted(os.listdir(self.path("s")))
+        self.assertEqual([name for name in left if name.startswith("collapse-spaces")], [])
+        if "f.bak" in left:  # a copy, nobody's own
+            self.assertEqual(self.read("s/f.bak"), self.ORIGINAL)
+            self.assertEqual(os.stat(self.path("s", "f.bak")).st_uid, NOBODY)
 
     def test_missing_folder(self):
         self.write("f", self.ORIGINAL)
@@ -500,6 +677,32 @@ class FollowingLinks(Folder):
         self.assertEdited(self.edit(["-i", "link"]))
         self.assertFalse(os.path.islink(self.path("link")))
         self.assertEqual((self.read("link"), self.read("target")), (b"t t", b" t  t "))
+
+
+@unittest.skipIf(WINDOWS, "POSIX descriptor names")
+class StandardInputByName(Folder):
+    """A name that reaches a descriptor's own entry is refused as "-" is, so
+    that no such link is replaced by a file; a FILE that is also standard
+    input, read by its name, is edited."""
+
+    def test_names_of_standard_input(self):
+        self.write("f", b"a  b\n")
+        os.symlink("/dev/stdin", self.path("mine"))
+        for name in ("mine", "/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"):
+            with self.subTest(name=name):
+                with open(self.path("f"), "rb") as stdin:
+                    done = self.edit(["-i", name], stdin=stdin)
+                self.assertEqual(done.stderr, message(
+                    f"{name}: standard input cannot be edited in place"))
+                self.assertEqual(done.returncode, 1)
+                self.assertEqual(self.read("f"), b"a  b\n")
+                self.assertTrue(os.path.islink(self.path("mine")))
+
+    def test_the_file_on_standard_input_too(self):
+        self.write("f", b"a  b\n")
+        with open(self.path("f"), "rb") as stdin:
+            self.assertEdited(self.edit(["-i", "f"], stdin=stdin))
+        self.assertEqual(self.read("f"), b"a b\n")
 
 
 @unittest.skipIf(WINDOWS, "POSIX permissions")

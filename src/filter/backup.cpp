@@ -1,20 +1,13 @@
 #include "filter/backup.h"
 
-#include "filter/ending_signals.h"
 #include "filter/file_metadata.h"
 #include "filter/filter_files.h"
 #include "filter/filter_io.h"
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <string>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 std::string backupName(const char* name, const char* suffix)
 {
@@ -23,7 +16,7 @@ std::string backupName(const char* name, const char* suffix)
         return name + pattern;
     }
     const std::string base = baseName(name);
-    std::string backup = directoryOf(name);
+    std::string backup = pattern[0] == '/' ? std::string() : directoryOf(name);
     for (const char letter : pattern) {
         if (letter == '*') {
             backup += base;
@@ -36,52 +29,11 @@ std::string backupName(const char* name, const char* suffix)
 
 namespace {
 
-// A name for the backup's link that no file has yet, in its directory.
-std::string linkName(const std::string& backup, unsigned int attempt)
-{
-#ifdef _WIN32
-    const unsigned long process = GetCurrentProcessId();
-#else
-    const long process = getpid();
-#endif
-    return directoryOf(backup.c_str()) + "collapse-spaces.b" + std::to_string(process) + "." +
-           std::to_string(attempt);
-}
-
-#ifdef _WIN32
-
-int linkOrCopy(int /*input*/, const char* name, const std::string& backup, std::string* temporary,
-               char* /*buffer*/, std::size_t /*capacity*/)
-{
-    for (unsigned int attempt = 0; attempt < 100; ++attempt) {
-        *temporary = linkName(backup, attempt);
-        if (CreateHardLinkA(temporary->c_str(), name, nullptr) != 0 ||
-            CopyFileA(name, temporary->c_str(), TRUE) != 0) {
-            return 0;
-        }
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            errno = error == ERROR_ACCESS_DENIED                                     ? EACCES
-                    : error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND ? ENOENT
-                    : error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL    ? ENOSPC
-                                                                                     : EIO;
-            return -1;
-        }
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-#else
-
 // The bytes of input, all of them whatever was read of it, to output.
 int copyBytes(int input, int output, char* buffer, std::size_t capacity)
 {
-    for (off_t offset = 0;;) {
-        const ssize_t got = pread(input, buffer, capacity, offset);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+    for (std::int64_t offset = 0;;) {
+        const std::ptrdiff_t got = readAt(input, buffer, capacity, offset);
         if (got <= 0) {
             return static_cast<int>(got);
         }
@@ -92,29 +44,19 @@ int copyBytes(int input, int output, char* buffer, std::size_t capacity)
     }
 }
 
-int copyFile(int input, const std::string& backup, std::string* temporary, char* buffer,
+int copyFile(TemporaryFile* made, int input, const std::string& backup, char* buffer,
              std::size_t capacity)
 {
-    const int output = createBeside(backup.c_str(), temporary);
-    if (output < 0) {
+    if (made->create(backup.c_str()) != 0) {
         return -1;
     }
-    int result = copyBytes(input, output, buffer, capacity);
-    if (result == 0) {
-        result = copyMetadata(input, output) != 0 || flushToDisk(output) != 0 ? -1 : 0;
+    if (copyBytes(input, made->fd(), buffer, capacity) != 0 ||
+        copyMetadata(input, made->fd()) != 0 || flushToDisk(made->fd()) != 0 ||
+        made->close() != 0) {
+        made->remove();
+        return -1;
     }
-    const int error = errno;
-    if (closeOutput(output) != 0 && result == 0) {
-        result = -1;
-    } else {
-        errno = error;
-    }
-    if (result != 0) {
-        const int failed = errno;
-        removeFile(temporary->c_str());
-        errno = failed;
-    }
-    return result;
+    return 0;
 }
 
 // Where a hard link is refused for what the file or its file system is, not
@@ -125,37 +67,20 @@ bool copyInstead(int error)
            error == EOPNOTSUPP || error == ENOSYS;
 }
 
-int linkOrCopy(int input, const char* name, const std::string& backup, std::string* temporary,
-               char* buffer, std::size_t capacity)
-{
-    catchEndingSignals();
-    for (unsigned int attempt = 0; attempt < 100; ++attempt) {
-        *temporary = linkName(backup, attempt);
-        const EndingSignalsBlocked blocked;
-        if (linkat(AT_FDCWD, name, AT_FDCWD, temporary->c_str(), 0) == 0) {
-            markUnfinished(temporary->c_str());
-            return 0;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
-    }
-    if (!copyInstead(errno)) {
-        return -1;
-    }
-    return copyFile(input, backup, temporary, buffer, capacity);
-}
-
-#endif
-
 }  // namespace
 
-int makeBackup(int input, const char* name, const std::string& backup, std::string* temporary,
-               char* buffer, std::size_t capacity)
+int makeBackup(TemporaryFile* made, int input, const char* name, const std::string& backup,
+               char* buffer, std::size_t capacity, bool* linked)
 {
-    temporary->clear();
-    if (namesFile(backup.c_str(), input)) {
-        return 0;
+    *linked = false;
+    if (linkRemovable(backup.c_str(), input)) {
+        if (made->link(input, name, backup.c_str()) == 0) {
+            *linked = true;
+            return 0;
+        }
+        if (!copyInstead(errno)) {
+            return -1;
+        }
     }
-    return linkOrCopy(input, name, backup, temporary, buffer, capacity);
+    return copyFile(made, input, backup, buffer, capacity);
 }

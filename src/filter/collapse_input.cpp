@@ -5,7 +5,7 @@
 #include <cstddef>
 
 CollapseResult collapseInput(delSpaceStream* stream, int fd, char* buffer, std::size_t capacity,
-                             int out)
+                             int out, ContentHash* hash)
 {
     for (;;) {
         const std::ptrdiff_t got = readSome(fd, buffer, capacity);
@@ -16,6 +16,9 @@ CollapseResult collapseInput(delSpaceStream* stream, int fd, char* buffer, std::
             return collapseDone;
         }
         auto size = static_cast<std::size_t>(got);
+        if (hash != nullptr) {
+            hash->add(buffer, size);
+        }
         const char* final = delSpaceStreamChunk(stream, buffer, &size);
         if (writeAll(out, final, size) != 0) {
             return collapseWriteFailed;

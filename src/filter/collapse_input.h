@@ -2,6 +2,7 @@
 #define DELSPACE_COLLAPSE_INPUT_H
 
 #include "del_space/del_space.h"
+#include "filter/content_hash.h"
 
 #include <cstddef>
 
@@ -13,7 +14,9 @@ enum CollapseResult { collapseDone, collapseReadFailed, collapseWriteFailed };
 // stream held back from the piece before are written there. Memory stays the
 // buffer's however long a line or a run of spaces is. On a failure errno says
 // why; what was read before it has been written.
+// For an edit in place, hash, where given, takes every byte read, before it
+// is collapsed.
 CollapseResult collapseInput(delSpaceStream* stream, int fd, char* buffer, std::size_t capacity,
-                             int out);
+                             int out, ContentHash* hash = nullptr);
 
 #endif

@@ -22,7 +22,7 @@ namespace {
 
 // The marked files, read only by the handler; written with the signals
 // blocked.
-const char* volatile unfinished[2] = {nullptr, nullptr};
+const char* volatile unfinished[3] = {nullptr, nullptr, nullptr};
 
 // The signals whose default action ends the program, but SIGKILL and the
 // fault signals (SEGV, BUS, ILL, FPE, ABRT, TRAP, SYS); the real-time

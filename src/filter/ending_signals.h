@@ -19,7 +19,7 @@
 void catchEndingSignals();
 
 // Removes path, which must outlive the mark, if a signal ends the program,
-// until markFinished(path). Two files at most are marked at a time. Call
+// until markFinished(path). Three files at most are marked at a time. Call
 // both with the signals blocked, in the same block as the call that creates
 // or takes the file, so that no signal comes between.
 void markUnfinished(const char* path);

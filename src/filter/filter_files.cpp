@@ -1,6 +1,6 @@
 #include "filter/filter_files.h"
 
-#include "filter/ending_signals.h"
+#include "filter/filter_io.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -8,8 +8,6 @@
 #include <string>
 
 #ifdef _WIN32
-#include <cstdio>
-#include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
@@ -51,6 +49,22 @@ std::string directoryName(const char* name)
 
 #ifdef _WIN32
 
+namespace {
+
+int handleIdOf(HANDLE handle, FileId* id)
+{
+    BY_HANDLE_FILE_INFORMATION information = {};
+    if (handle == INVALID_HANDLE_VALUE || GetFileInformationByHandle(handle, &information) == 0) {
+        errno = EBADF;
+        return -1;
+    }
+    *id = {information.dwVolumeSerialNumber,
+           (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+    return 0;
+}
+
+}  // namespace
+
 bool isRegularFile(int fd)
 {
     struct _stat64 status = {};
@@ -62,7 +76,28 @@ bool isSameFile(int /*fd*/, int /*other*/)
     return false;
 }
 
-bool namesFile(const char* /*path*/, int /*fd*/)
+int fileIdOf(int fd, FileId* id)
+{
+    return handleIdOf(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), id);
+}
+
+int nameIdOf(const char* name, FileId* id, bool /*follow*/)
+{
+    // No access asked: the file's identity, also of one that another
+    // process holds open without sharing.
+    const HANDLE handle = CreateFileA(
+        name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = ENOENT;
+        return -1;
+    }
+    const int result = handleIdOf(handle, id);
+    CloseHandle(handle);
+    return result;
+}
+
+bool namesDescriptor(const char* /*name*/)
 {
     return false;
 }
@@ -83,34 +118,14 @@ int fileState(int fd, FileState* state)
     return 0;
 }
 
-std::int64_t positionOf(int fd)
+bool linkRemovable(const char* /*name*/, int /*fd*/)
 {
-    return _lseeki64(fd, 0, SEEK_CUR);
+    return true;
 }
 
-int truncateTo(int fd, std::int64_t size)
+int appendOnly(int /*fd*/)
 {
-    const errno_t error = _chsize_s(fd, size);
-    if (error != 0) {
-        errno = error;
-        return -1;
-    }
-    return _lseeki64(fd, size, SEEK_SET) < 0 ? -1 : 0;
-}
-
-int createBeside(const char* name, std::string* temporary)
-{
-    const std::string stem = directoryOf(name) + "collapse-spaces.";
-    const unsigned long process = GetCurrentProcessId();
-    for (unsigned int attempt = 0; attempt < 100; ++attempt) {
-        *temporary = stem + std::to_string(process) + "." + std::to_string(attempt);
-        const int fd = _open(temporary->c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                             _S_IREAD | _S_IWRITE);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    return -1;
+    return 0;
 }
 
 int flushToDisk(int fd)
@@ -123,20 +138,6 @@ int closeOutput(int fd)
     return _close(fd);
 }
 
-int replaceFile(const char* from, const char* to)
-{
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
-        return 0;
-    }
-    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
-    return -1;
-}
-
-void removeFile(const char* name)
-{
-    _unlink(name);
-}
-
 #else
 
 bool isRegularFile(int fd)
@@ -147,18 +148,89 @@ bool isRegularFile(int fd)
 
 bool isSameFile(int fd, int other)
 {
-    struct stat one = {};
-    struct stat two = {};
-    return fstat(fd, &one) == 0 && fstat(other, &two) == 0 && S_ISREG(one.st_mode) &&
-           one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+    FileId one = {};
+    FileId two = {};
+    return isRegularFile(fd) && fileIdOf(fd, &one) == 0 && fileIdOf(other, &two) == 0 && one == two;
 }
 
-bool namesFile(const char* path, int fd)
+int fileIdOf(int fd, FileId* id)
 {
-    struct stat named = {};
-    struct stat open = {};
-    return stat(path, &named) == 0 && fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
-           named.st_ino == open.st_ino;
+    struct stat status = {};
+    if (fstat(fd, &status) != 0) {
+        return -1;
+    }
+    *id = {status.st_dev, status.st_ino};
+    return 0;
+}
+
+int nameIdOf(const char* name, FileId* id, bool follow)
+{
+    struct stat status = {};
+    if ((follow ? stat(name, &status) : lstat(name, &status)) != 0) {
+        return -1;
+    }
+    *id = {status.st_dev, status.st_ino};
+    return 0;
+}
+
+namespace {
+
+// The target of the link name, taken from the link's directory where it is
+// relative; false where name is no link.
+bool linkTarget(const std::string& name, std::string* target)
+{
+    std::string link(PATH_MAX, '\0');
+    const ssize_t length = readlink(name.c_str(), &link[0], link.size());
+    if (length < 0) {
+        return false;
+    }
+    if (static_cast<std::size_t>(length) == link.size()) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    link.resize(static_cast<std::size_t>(length));
+    *target = link[0] == '/' ? link : directoryOf(name.c_str()) + link;
+    return true;
+}
+
+// /proc/PID/fd or /proc/PID/task/TID/fd, as the directory of a path that
+// has been made canonical.
+bool isDescriptorFolder(const std::string& directory)
+{
+    const std::string proc = "/proc/";
+    const std::string fd = "/fd";
+    if (directory.compare(0, proc.size(), proc) != 0 ||
+        directory.size() < proc.size() + fd.size() ||
+        directory.compare(directory.size() - fd.size(), fd.size(), fd) != 0) {
+        return false;
+    }
+    const std::string middle =
+        directory.substr(proc.size(), directory.size() - proc.size() - fd.size());
+    const std::size_t task = middle.find("/task/");
+    const std::string process = middle.substr(0, task);
+    return !process.empty() && process.find('/') == std::string::npos &&
+           (task == std::string::npos || middle.find('/', task + 6) == std::string::npos);
+}
+
+}  // namespace
+
+bool namesDescriptor(const char* name)
+{
+    std::string path = name;
+    for (int hops = 0; hops <= 40; ++hops) {  // Linux's own limit
+        char* directory = realpath(directoryName(path.c_str()).c_str(), nullptr);
+        if (directory != nullptr) {
+            const bool found = isDescriptorFolder(directory);
+            std::free(directory);  // NOLINT(cppcoreguidelines-no-malloc)
+            if (found) {
+                return true;
+            }
+        }
+        if (!linkTarget(path, &path)) {
+            return false;
+        }
+    }
+    return false;
 }
 
 int resolveLinks(const char* name, std::string* target)
@@ -172,17 +244,9 @@ int resolveLinks(const char* name, std::string* target)
         if (!S_ISLNK(status.st_mode)) {
             return 0;
         }
-        std::string link(PATH_MAX, '\0');
-        const ssize_t length = readlink(target->c_str(), &link[0], link.size());
-        if (length < 0) {
+        if (!linkTarget(*target, target)) {
             return -1;
         }
-        if (static_cast<std::size_t>(length) == link.size()) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        link.resize(static_cast<std::size_t>(length));
-        *target = link[0] == '/' ? link : directoryOf(target->c_str()) + link;
     }
     errno = ELOOP;
     return -1;
@@ -198,73 +262,33 @@ int fileState(int fd, FileState* state)
     return 0;
 }
 
-std::int64_t positionOf(int fd)
+bool linkRemovable(const char* name, int fd)
 {
-    return lseek(fd, 0, SEEK_CUR);
-}
-
-int truncateTo(int fd, std::int64_t size)
-{
-    int result = -1;
-    do {
-        result = ftruncate(fd, size);
-    } while (result != 0 && errno == EINTR);
-    return result != 0 || lseek(fd, size, SEEK_SET) < 0 ? -1 : 0;
-}
-
-int createBeside(const char* name, std::string* temporary)
-{
-    catchEndingSignals();
-    *temporary = directoryOf(name) + "collapse-spaces.XXXXXX";
-    const EndingSignalsBlocked blocked;
-    int fd = -1;
-    do {
-        fd = mkstemp(&(*temporary)[0]);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) {
-        markUnfinished(temporary->c_str());
+    struct stat directory = {};
+    struct stat file = {};
+    if (stat(directoryName(name).c_str(), &directory) != 0 || fstat(fd, &file) != 0) {
+        return false;
     }
-    return fd;
+    const uid_t user = geteuid();
+    // root may remove any entry (CAP_FOWNER)
+    return (directory.st_mode & S_ISVTX) == 0 || user == 0 || directory.st_uid == user ||
+           file.st_uid == user;
+}
+
+int appendOnly(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL);                          // NOLINT(*-vararg)
+    return flags < 0 ? -1 : fcntl(fd, F_SETFL, flags | O_APPEND);  // NOLINT(*-vararg)
 }
 
 int flushToDisk(int fd)
 {
-    int result = -1;
-    do {
-        result = fsync(fd);
-    } while (result != 0 && errno == EINTR);
-    return result;
+    return retried([&] { return fsync(fd); });
 }
 
 int closeOutput(int fd)
 {
     return close(fd);
-}
-
-int replaceFile(const char* from, const char* to)
-{
-    {
-        const EndingSignalsBlocked blocked;
-        if (rename(from, to) != 0) {
-            return -1;  // still unfinished: the caller removes it
-        }
-        markFinished(from);
-    }
-    // The rename itself is on the disk once the directory is: best effort,
-    // as some file systems cannot flush a directory.
-    const int fd = open(directoryName(to).c_str(), O_RDONLY | O_DIRECTORY);  // NOLINT(*-vararg)
-    if (fd >= 0) {
-        (void)fsync(fd);
-        close(fd);
-    }
-    return 0;
-}
-
-void removeFile(const char* name)
-{
-    const EndingSignalsBlocked blocked;
-    unlink(name);
-    markFinished(name);
 }
 
 #endif

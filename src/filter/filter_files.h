@@ -12,11 +12,30 @@
 bool isRegularFile(int fd);
 
 // Whether two descriptors are one regular file. Windows' C runtime gives
-// files no identity to compare: there it is always false.
+// standard output no identity to compare: there it is always false.
 bool isSameFile(int fd, int other);
 
-// Whether path names the file open as fd (POSIX; false on Windows).
-bool namesFile(const char* path, int fd);
+// What tells one file from every other: its device (Windows: volume serial
+// number) and its inode (file index).
+struct FileId {
+    std::uint64_t device;
+    std::uint64_t index;
+    bool operator==(const FileId& other) const
+    {
+        return device == other.device && index == other.index;
+    }
+};
+
+// The file open as fd.
+int fileIdOf(int fd, FileId* id);
+
+// The file that name itself is: a symbolic link is not followed, unless
+// follow asks for the file that it names (POSIX).
+int nameIdOf(const char* name, FileId* id, bool follow = false);
+
+// Whether name reaches an open descriptor's own entry, /dev/stdin,
+// /dev/fd/N or /proc/PID/fd/N, itself or through its links (POSIX).
+bool namesDescriptor(const char* name);
 
 // The directory that holds name, as a message names it: "." for a bare
 // name, "/" for one right under the root.
@@ -42,11 +61,14 @@ struct FileState {
 
 int fileState(int fd, FileState* state);
 
-// Where reading or writing stands in the file; -1 on failure.
-std::int64_t positionOf(int fd);
+// Whether a link to the file open as fd, made in the directory of name, could
+// be removed again: not in a sticky directory where neither the directory
+// nor the file is the process's own (POSIX; always on Windows).
+bool linkRemovable(const char* name, int fd);
 
-// Cuts the file to size bytes and writes on from there.
-int truncateTo(int fd, std::int64_t size);
+// From now on every write to fd goes to the file's end, after whatever
+// others wrote there (POSIX).
+int appendOnly(int fd);
 
 // Whether a file may be renamed over while it is open (not on Windows): then
 // the original stays open until its last check after the rename.
@@ -56,23 +78,10 @@ constexpr bool replacesOpenFiles = false;
 constexpr bool replacesOpenFiles = true;
 #endif
 
-// Creates a new, empty file in the directory of name, readable and writable
-// by its owner alone, and opens it for writing; sets temporary to its path.
-// Until replaceFile or removeFile takes it, a signal that ends the program
-// removes it first (POSIX), so that an edit cut short leaves only the
-// original. temporary must outlive that.
-int createBeside(const char* name, std::string* temporary);
-
 // Flushes the file's data to the disk.
 int flushToDisk(int fd);
 
 // Closes a file that was written: a deferred write error shows here.
 int closeOutput(int fd);
-
-// Renames from over to, replacing it in one step, then flushes the
-// directory's entry where the platform allows.
-int replaceFile(const char* from, const char* to);
-
-void removeFile(const char* name);
 
 #endif

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 
 #ifdef _WIN32
 #include <cstdio>
@@ -26,16 +27,12 @@ unsigned int callSize(std::size_t size)
 // (Windows).
 int openReading(const char* name, int flags)
 {
-    int fd = -1;
-    do {
 #ifdef _WIN32
-        (void)flags;
-        fd = _open(name, _O_RDONLY | _O_BINARY);
+    (void)flags;
+    return retried([&] { return _open(name, _O_RDONLY | _O_BINARY); });
 #else
-        fd = open(name, O_RDONLY | flags);  // NOLINT(cppcoreguidelines-pro-type-vararg)
+    return retried([&] { return open(name, O_RDONLY | flags); });  // NOLINT(*-vararg)
 #endif
-    } while (fd < 0 && errno == EINTR);
-    return fd;
 }
 
 }  // namespace
@@ -69,29 +66,41 @@ void closeInput(int fd)
 
 std::ptrdiff_t readSome(int fd, char* data, std::size_t capacity)
 {
-    std::ptrdiff_t got = -1;
-    do {
 #ifdef _WIN32
-        got = _read(fd, data, callSize(capacity));
+    return retried([&] { return std::ptrdiff_t{_read(fd, data, callSize(capacity))}; });
 #else
-        got = read(fd, data, callSize(capacity));
+    return retried([&] { return read(fd, data, callSize(capacity)); });
 #endif
-    } while (got < 0 && errno == EINTR);
+}
+
+std::ptrdiff_t readAt(int fd, char* data, std::size_t capacity, std::int64_t offset)
+{
+#ifdef _WIN32
+    const std::int64_t position = _lseeki64(fd, 0, SEEK_CUR);
+    if (position < 0 || _lseeki64(fd, offset, SEEK_SET) < 0) {
+        return -1;
+    }
+    const std::ptrdiff_t got = readSome(fd, data, capacity);
+    const int error = errno;
+    if (_lseeki64(fd, position, SEEK_SET) < 0) {
+        return -1;
+    }
+    errno = error;
     return got;
+#else
+    return retried([&] { return pread(fd, data, callSize(capacity), offset); });
+#endif
 }
 
 int writeAll(int fd, const char* data, std::size_t size)
 {
     while (size > 0) {
 #ifdef _WIN32
-        const std::ptrdiff_t put = _write(fd, data, callSize(size));
+        const std::ptrdiff_t put = retried([&] { return _write(fd, data, callSize(size)); });
 #else
-        const std::ptrdiff_t put = write(fd, data, callSize(size));
+        const std::ptrdiff_t put = retried([&] { return write(fd, data, callSize(size)); });
 #endif
         if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             return -1;
         }
         if (put == 0) {  // no progress, and no reason: say what coreutils says

@@ -1,11 +1,25 @@
 #ifndef DELSPACE_FILTER_IO_H
 #define DELSPACE_FILTER_IO_H
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdint>
 
 // Input and output on plain descriptors, the same on POSIX and on Windows
 // (there through the C runtime's low-level calls, in binary mode). A call cut
 // short by a signal is made again; failures leave errno set.
+
+// Makes call() again for as long as a signal cuts it short (-1 with EINTR):
+// the one retry loop of the filter's system calls.
+template <typename Call> auto retried(Call call) -> decltype(call())
+{
+    for (;;) {
+        const auto result = call();
+        if (!(result < 0 && errno == EINTR)) {
+            return result;
+        }
+    }
+}
 
 // Opens a file for reading; returns its descriptor, or -1.
 int openInput(const char* name);
@@ -19,6 +33,10 @@ void closeInput(int fd);
 
 // Reads up to capacity bytes; returns how many, 0 at the end, -1 on failure.
 std::ptrdiff_t readSome(int fd, char* data, std::size_t capacity);
+
+// Reads up to capacity bytes from offset on, wherever reading stands, which
+// it leaves where it was; returns how many, 0 at the end, -1 on failure.
+std::ptrdiff_t readAt(int fd, char* data, std::size_t capacity, std::int64_t offset);
 
 // Writes all size bytes however many calls that takes; returns 0, or -1. A
 // call that writes nothing fails with ENOSPC, as coreutils has it.

@@ -1,6 +1,7 @@
 #include "filter/filter_options.h"
 
 #include "del_space/del_space.h"
+#include "filter/messages.h"
 
 #include <getopt.h>
 
@@ -124,7 +125,7 @@ int streamFlags(const FilterOptions& options)
 
 void printBadOption(std::FILE* to, const FilterOptions& options)
 {
-    std::fputs("collapse-spaces: ", to);
+    std::fprintf(to, "%s: ", programName);
     if (options.badKind == badInvalid) {
         std::fprintf(to, "invalid option -- '%c'\n", options.badLetter);
     } else if (options.badKind == badUnrecognized) {
@@ -152,7 +153,7 @@ void printBadOption(std::FILE* to, const FilterOptions& options)
 
 void printUsageHint(std::FILE* to)
 {
-    std::fputs("Try 'collapse-spaces --help' for more information.\n", to);
+    std::fprintf(to, "Try '%s --help' for more information.\n", programName);
 }
 
 void printUsage(std::FILE* to)
@@ -196,9 +197,12 @@ void printUsage(std::FILE* to)
         "In place, the text goes to a new file in the FILE's directory, which is\n"
         "flushed to disk and then renamed over the FILE; it takes the FILE's\n"
         "owner and group where that is allowed, its permission bits, ACL and\n"
-        "extended attributes. A backup is made just before the rename. On a\n"
-        "failure, or a signal that ends the program, the FILE stays as it was and\n"
-        "the new file is removed. Without --follow-symlinks, a symbolic link is\n"
+        "extended attributes. A backup is made just before the rename. What\n"
+        "others append to the FILE meanwhile is collapsed too; a FILE rewritten or\n"
+        "renamed over meanwhile is left as it was, with exit status 1. On a\n"
+        "failure before the rename, or a signal that ends the program, the FILE\n"
+        "stays as it was and the new file is removed; after it, the message names\n"
+        "where the old file is kept. Without --follow-symlinks, a symbolic link is\n"
         "replaced by a regular file with the collapsed text of its target, which\n"
         "stays as it was; a FILE with other hard links gets a new file of its\n"
         "own, and the other names keep the old text.\n"
@@ -218,5 +222,5 @@ void printUsage(std::FILE* to)
 
 void printVersion(std::FILE* to)
 {
-    std::fputs("collapse-spaces " COLLAPSE_SPACES_VERSION "\n", to);
+    std::fprintf(to, "%s %s\n", programName, COLLAPSE_SPACES_VERSION);
 }

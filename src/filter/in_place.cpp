@@ -3,25 +3,29 @@
 #include "del_space/del_space.h"
 #include "filter/backup.h"
 #include "filter/collapse_input.h"
+#include "filter/content_hash.h"
 #include "filter/file_metadata.h"
 #include "filter/filter_files.h"
 #include "filter/filter_io.h"
 #include "filter/messages.h"
+#include "filter/temporary_file.h"
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
 
 void (*inPlaceStepHook)(const char* step) = nullptr;
 
 namespace {
 
-// errno's value, never 0: a failure must not pass for success.
-int failure()
-{
-    return errno != 0 ? errno : EIO;
-}
+// Reads of what was appended meanwhile before the rename, and looks at the
+// old file after it: a steady appender neither keeps an edit waiting nor
+// gets it refused, as what comes after the rounds takes the next path.
+constexpr int readRounds = 3;
+constexpr int lateRounds = 3;
 
 void reached(const char* step)
 {
@@ -30,139 +34,449 @@ void reached(const char* step)
     }
 }
 
-// What the steps of one edit share.
-struct Edit {
-    int input;
-    int output;
-    delSpaceStream stream;  // as the text read so far leaves it, not ended
-    std::int64_t ended;     // where that text ends in the new file; -1 before it
-    FileState seen;         // the original as last found
-    char* buffer;
-    std::size_t capacity;
+// errno's value, never 0: a failure must not pass for success.
+int failure()
+{
+    return errno != 0 ? errno : EIO;
+}
+
+// How an edit failed, for its one message.
+enum class Told {
+    file,       // NAME: reason
+    refused,    // NAME: what
+    directory,  // cannot create a temporary file in 'DIR': reason
+    backup,     // cannot make the backup 'BACKUP': reason
+    late,       // after the rename: NAME: reason, and what was kept
 };
 
-// Collapses the original from where reading stands to its end into the new
-// file, after the text so far, and ends the text there with a copy of the
-// stream, so that more can follow: the bytes that the end gave are taken
-// back first. Then gives the new file the original's metadata, as a write
-// may drop some, and flushes it. Returns 0, or errno's value.
-int collapseRest(Edit* edit)
-{
-    if (edit->ended >= 0 && truncateTo(edit->output, edit->ended) != 0) {
-        return failure();
-    }
-    if (collapseInput(&edit->stream, edit->input, edit->buffer, edit->capacity, edit->output) !=
-        collapseDone) {
-        return failure();
-    }
-    edit->ended = positionOf(edit->output);
-    if (edit->ended < 0) {
-        return failure();
-    }
-    delSpaceStream ending = edit->stream;
-    char held[DELSPACE_STREAM_HOLD];
-    if (writeAll(edit->output, held, delSpaceStreamEnd(&ending, held)) != 0 ||
-        copyMetadata(edit->input, edit->output) != 0 || flushToDisk(edit->output) != 0) {
-        return failure();
-    }
-    return 0;
-}
+struct Failure {
+    Told told = Told::file;
+    int error = 0;
+    const char* what = nullptr;
+    std::string about;
+};
 
-enum Change { unchanged, grown, rewritten };
+const char* const changed = "changed while being edited; left as it was";
 
-// How the original changed since it was last found, by its size and
-// modification time: as the change time moves with a link or a rename, it
-// tells nothing. A file that grew was appended to: what was read of it
-// stays, and it is found anew.
-int changeOf(Edit* edit, Change* change)
-{
-    FileState now = {};
-    const std::int64_t read = positionOf(edit->input);
-    if (read < 0 || fileState(edit->input, &now) != 0) {
-        return failure();
-    }
-    if (now.size == read && now.seconds == edit->seen.seconds &&
-        now.nanoseconds == edit->seen.nanoseconds) {
-        *change = unchanged;
-    } else if (now.size >= read && now.size > edit->seen.size) {
-        edit->seen = now;
-        *change = now.size == read ? unchanged : grown;
-    } else {
-        *change = rewritten;
-    }
-    return 0;
-}
+enum class Change { unchanged, grown, rewritten };
 
-// Reads the original to its end, and on while it grows meanwhile. Returns
-// 0, errno's value, or -1 where it changed otherwise.
-int collapseAll(Edit* edit)
-{
-    for (;;) {
-        const int error = collapseRest(edit);
-        if (error != 0) {
-            return error;
+// The original, open for reading, closed on every way out.
+struct Input {
+    int fd = -1;
+    Input() = default;
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+    ~Input()
+    {
+        close();
+    }
+    void close()
+    {
+        if (fd >= 0) {
+            closeInput(fd);
+            fd = -1;
         }
-        reached("read");
-        Change change = unchanged;
-        if (changeOf(edit, &change) != 0) {
-            return failure();
-        }
-        if (change == rewritten) {
+    }
+};
+
+struct Edit {
+    Edit(const char* given, const FilterOptions& asked, char* room, std::size_t size)
+        : name(given), file(given), options(asked), buffer(room), capacity(size)
+    {
+    }
+
+    const char* name;  // as given, for the messages
+    std::string file;  // what is edited: name, or with --follow-symlinks its target
+    const FilterOptions& options;
+    char* buffer;
+    std::size_t capacity;
+
+    Input input;
+    FileId id = {};       // of the original
+    FileId named = {};    // what its name itself was then: the original, or a symbolic link to it
+    FileState seen = {};  // the original as last found
+    ContentHash hash;     // of the original's bytes read so far, [0, hash.size())
+    delSpaceStream stream = {};              // as those bytes leave it, not ended
+    char ending[DELSPACE_STREAM_HOLD] = {};  // what the last end of the text wrote
+    std::size_t endingSize = 0;
+    TemporaryFile output;  // the new file
+    TemporaryFile backup;  // its backup, made but not yet named
+    std::string backupPath;
+    TemporaryFile oldLink;  // the old file after the rename, where no backup is it
+    std::string keptAs;     // where the old file stays after the rename
+    Failure failed;
+
+    int fail(Told told, int error, std::string about = std::string())
+    {
+        failed = {told, error, nullptr, std::move(about)};
+        return -1;
+    }
+    int refuse(const char* what)
+    {
+        failed = {Told::refused, 0, what, std::string()};
+        return -1;
+    }
+};
+
+// Whether the original's first bytes, those read so far, are still the
+// ones that were read: their hash, read again from the page cache.
+int sameStart(Edit& edit, bool* same)
+{
+    ContentHash again;
+    while (again.size() < edit.hash.size()) {
+        const auto left = static_cast<std::uint64_t>(edit.hash.size() - again.size());
+        const std::ptrdiff_t got = readAt(
+            edit.input.fd, edit.buffer, left < edit.capacity ? left : edit.capacity, again.size());
+        if (got < 0) {
             return -1;
         }
-        if (change == unchanged) {
+        if (got == 0) {
+            break;
+        }
+        again.add(edit.buffer, static_cast<std::size_t>(got));
+    }
+    *same = again.size() == edit.hash.size() && again.digest() == edit.hash.digest();
+    return 0;
+}
+
+// How the original changed since it was last found. A file that kept the
+// bytes read and has more was appended to; any other change is a rewrite.
+// The bytes are compared always, or where the size or the modification
+// time moved: a writer's time may move before its size.
+int look(Edit& edit, bool always, Change* change)
+{
+    FileState now = {};
+    if (fileState(edit.input.fd, &now) != 0) {
+        return -1;
+    }
+    const std::int64_t read = edit.hash.size();
+    bool same = now.size >= read;
+    const bool moved = now.size != edit.seen.size || now.seconds != edit.seen.seconds ||
+                       now.nanoseconds != edit.seen.nanoseconds;
+    if (same && (always || moved) && sameStart(edit, &same) != 0) {
+        return -1;
+    }
+    edit.seen = now;
+    *change = !same ? Change::rewritten : now.size > read ? Change::grown : Change::unchanged;
+    return 0;
+}
+
+int open(Edit& edit)
+{
+    if (edit.options.followSymlinks && resolveLinks(edit.name, &edit.file) != 0) {
+        return edit.fail(Told::file, failure());
+    }
+    edit.input.fd = openToEdit(edit.file.c_str());
+    if (edit.input.fd < 0) {
+        return edit.fail(Told::file, failure());
+    }
+    if (!isRegularFile(edit.input.fd)) {
+        return edit.refuse("not a regular file");
+    }
+    if (fileIdOf(edit.input.fd, &edit.id) != 0 || fileState(edit.input.fd, &edit.seen) != 0 ||
+        nameIdOf(edit.file.c_str(), &edit.named) != 0) {
+        return edit.fail(Told::file, failure());
+    }
+    FileId followed = {};
+    if (!(edit.named == edit.id) &&
+        (nameIdOf(edit.file.c_str(), &followed, true) != 0 || !(followed == edit.id))) {
+        return edit.refuse(changed);  // the name was taken by another file as it was opened
+    }
+    if (delSpaceStreamInitWith(&edit.stream, streamFlags(edit.options)) != 0) {
+        return edit.fail(Told::file, EINVAL);
+    }
+    if (edit.output.create(edit.file.c_str()) != 0) {
+        return edit.fail(Told::directory, failure(), directoryName(edit.file.c_str()));
+    }
+    return 0;
+}
+
+// Reads and collapses the original to its end, and again while it grows
+// meanwhile, for some rounds.
+int readAll(Edit& edit)
+{
+    for (int round = 1;; ++round) {
+        if (collapseInput(&edit.stream, edit.input.fd, edit.buffer, edit.capacity, edit.output.fd(),
+                          &edit.hash) != collapseDone) {
+            return edit.fail(Told::file, failure());
+        }
+        reached("read");
+        Change change = Change::unchanged;
+        if (look(edit, false, &change) != 0) {
+            return edit.fail(Told::file, failure());
+        }
+        if (change == Change::rewritten) {
+            return edit.refuse(changed);
+        }
+        if (change == Change::unchanged || round == readRounds) {
             return 0;
         }
     }
 }
 
-// Keeps the original under its backup's name, if one is asked for and is
-// not the file's own; returns 0, or errno's value, with the message given.
-int keepBackup(const Edit& edit, const char* file, const char* suffix)
+// Ends the text with a copy of the stream, which so can take more.
+int endText(Edit& edit)
 {
-    const std::string backup = backupName(file, suffix);
-    if (backup == file) {
-        return 0;
+    delSpaceStream ending = edit.stream;
+    edit.endingSize = delSpaceStreamEnd(&ending, edit.ending);
+    return writeAll(edit.output.fd(), edit.ending, edit.endingSize);
+}
+
+// Gives the new file the original's metadata, as a write may drop some,
+// and flushes it.
+int finish(Edit& edit)
+{
+    return copyMetadata(edit.input.fd, edit.output.fd()) != 0 || flushToDisk(edit.output.fd()) != 0
+               ? -1
+               : 0;
+}
+
+// A link that names the original and no other file: a name replaced
+// meanwhile is a save by rename.
+int linkedRight(Edit& edit, TemporaryFile* link)
+{
+    FileId linked = {};
+    if (nameIdOf(link->path().c_str(), &linked) != 0) {
+        return edit.fail(Told::file, failure());
     }
-    std::string temporary;
-    if (makeBackup(edit.input, file, backup, &temporary, edit.buffer, edit.capacity) != 0) {
-        const int error = failure();
-        reportInName("cannot make the backup", backup.c_str(), error);
-        return error;
-    }
-    if (temporary.empty()) {
-        return 0;
-    }
-    reached("backing-up");
-    if (replaceFile(temporary.c_str(), backup.c_str()) != 0) {
-        const int error = failure();
-        removeFile(temporary.c_str());
-        reportInName("cannot make the backup", backup.c_str(), error);
-        return error;
+    if (!(linked == edit.id)) {
+        link->remove();
+        return edit.refuse(changed);
     }
     return 0;
 }
 
-// Both descriptors closed; returns 0, or errno's value of a deferred write
-// error.
-int closeBoth(const Edit& edit)
+// The backup, made under a temporary name; an existing hard link to the
+// original is its backup already, anything else of the name (a symbolic
+// link too) is replaced.
+int makeTheBackup(Edit& edit)
 {
-    const int result = closeOutput(edit.output);
-    const int error = failure();
-    closeInput(edit.input);
-    return result != 0 ? error : 0;
+    if (edit.options.backupSuffix == nullptr) {
+        return 0;
+    }
+    edit.backupPath = backupName(edit.file.c_str(), edit.options.backupSuffix);
+    FileId there = {};
+    if (edit.backupPath == edit.file ||
+        (nameIdOf(edit.backupPath.c_str(), &there) == 0 && there == edit.id)) {
+        edit.keptAs = edit.backupPath == edit.file ? "" : edit.backupPath;
+        edit.backupPath.clear();
+        return 0;
+    }
+    bool linked = false;
+    if (makeBackup(&edit.backup, edit.input.fd, edit.file.c_str(), edit.backupPath, edit.buffer,
+                   edit.capacity, &linked) != 0) {
+        return edit.fail(Told::backup, failure(), edit.backupPath);
+    }
+    if (linked) {
+        if (linkedRight(edit, &edit.backup) != 0) {
+            return -1;
+        }
+        edit.keptAs = edit.backupPath;
+    }
+    reached("backing-up");
+    return 0;
 }
 
-// The last check, after the rename: what a writer that opened the old file
-// before it still appended there goes to the end of the new one.
-int collapseLate(Edit* edit)
+// Keeps the old file, still open, under a link until the last check after
+// the rename, where no backup is that file: a failure then loses none of its
+// bytes. Where no link can be made, or none that could be removed, none is.
+int keepOld(Edit& edit)
 {
-    FileState now = {};
-    const std::int64_t read = positionOf(edit->input);
-    if (read < 0 || fileState(edit->input, &now) != 0) {
-        return failure();
+    if (edit.input.fd < 0 || !edit.keptAs.empty() ||
+        !linkRemovable(edit.file.c_str(), edit.input.fd) ||
+        edit.oldLink.link(edit.input.fd, edit.file.c_str(), edit.file.c_str()) != 0) {
+        return 0;
     }
-    return now.size > read ? collapseRest(edit) : 0;
+    return linkedRight(edit, &edit.oldLink);
+}
+
+// The last look before the rename: the original still has the bytes read,
+// and its name still names it. What was appended since goes to the late
+// path.
+int lastLook(Edit& edit)
+{
+    reached("looking");
+    Change change = Change::unchanged;
+    if (look(edit, true, &change) != 0) {
+        return edit.fail(Told::file, failure());
+    }
+    if (!replacesOpenFiles) {  // Windows renames no open file: nothing is taken after this
+        edit.input.close();
+        if (edit.output.close() != 0) {
+            return edit.fail(Told::file, failure());
+        }
+    }
+    FileId named = {};
+    if (change == Change::rewritten || nameIdOf(edit.file.c_str(), &named) != 0 ||
+        !(named == edit.named)) {
+        return edit.refuse(changed);
+    }
+    return 0;
+}
+
+int rename(Edit& edit)
+{
+    if (!edit.backupPath.empty() && edit.backup.replace(edit.backupPath.c_str()) != 0) {
+        return edit.fail(Told::backup, failure(), edit.backupPath);
+    }
+    if (edit.output.fd() >= 0 && appendOnly(edit.output.fd()) != 0) {
+        return edit.fail(Told::file, failure());
+    }
+    if (edit.output.replace(edit.file.c_str()) != 0) {
+        return edit.fail(Told::file, failure());
+    }
+    reached("renamed");
+    return 0;
+}
+
+// Whether what reached the old file late continues its text exactly: the
+// stream, taking it on, first gives the bytes that the text's end already
+// wrote. Where it does not (a space held before a CR that a late LF makes
+// trailing), the late bytes are a text of their own.
+int continuesExactly(Edit& edit, bool* exactly)
+{
+    delSpaceStream trial = edit.stream;
+    std::string given;
+    char piece[16];
+    char out[sizeof piece + DELSPACE_STREAM_HOLD];
+    for (std::int64_t at = edit.hash.size(); given.size() < edit.endingSize;) {
+        const std::ptrdiff_t got = readAt(edit.input.fd, piece, sizeof piece, at);
+        if (got < 0) {
+            return -1;
+        }
+        if (got == 0) {
+            given.append(out, delSpaceStreamEnd(&trial, out));
+            break;
+        }
+        given.append(out, delSpaceStreamChunkTo(&trial, piece, static_cast<std::size_t>(got), out));
+        at += got;
+    }
+    *exactly = given.compare(0, edit.endingSize, edit.ending, edit.endingSize) == 0;
+    return 0;
+}
+
+// Collapses what reached the old file since and appends it to the new one,
+// through its O_APPEND descriptor: after whatever others appended through
+// the name, truncating and overwriting nothing. It is written in whole
+// lines where it can be, so that a line that another writer appends through
+// the name meanwhile falls between two lines of it, not inside one.
+int appendLate(Edit& edit)
+{
+    bool exactly = true;
+    if (continuesExactly(edit, &exactly) != 0) {
+        return -1;
+    }
+    std::size_t skip = edit.endingSize;
+    if (!exactly) {
+        (void)delSpaceStreamInitWith(&edit.stream, streamFlags(edit.options));
+        skip = 0;
+    }
+    std::string lines;
+    for (;;) {
+        const std::ptrdiff_t got = readSome(edit.input.fd, edit.buffer, edit.capacity);
+        if (got < 0) {
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        auto size = static_cast<std::size_t>(got);
+        edit.hash.add(edit.buffer, size);
+        const char* final = delSpaceStreamChunk(&edit.stream, edit.buffer, &size);
+        const std::size_t skipped = skip < size ? skip : size;
+        skip -= skipped;
+        lines.append(final + skipped, size - skipped);
+        const std::size_t end = lines.rfind('\n');
+        if (lines.size() >= edit.capacity && end != std::string::npos) {
+            if (writeAll(edit.output.fd(), lines.data(), end + 1) != 0) {
+                return -1;
+            }
+            lines.erase(0, end + 1);
+        }
+    }
+    delSpaceStream ending = edit.stream;
+    edit.endingSize = delSpaceStreamEnd(&ending, edit.ending);
+    lines.append(edit.ending, edit.endingSize);
+    return writeAll(edit.output.fd(), lines.data(), lines.size());
+}
+
+// After the rename: what still reached the old file (a writer that opened
+// it before) goes to the end of the FILE, and the old file's link goes.
+int takeLate(Edit& edit)
+{
+    if (edit.input.fd < 0) {
+        return 0;
+    }
+    bool appended = false;
+    for (int round = 0; round < lateRounds; ++round) {
+        reached("late");
+        Change change = Change::unchanged;
+        if (look(edit, false, &change) != 0) {
+            return edit.fail(Told::late, failure());
+        }
+        if (change == Change::rewritten) {
+            return edit.fail(Told::late, 0, "the old file changed after the rename");
+        }
+        if (change == Change::unchanged) {
+            break;
+        }
+        if (appendLate(edit) != 0) {
+            return edit.fail(Told::late, failure());
+        }
+        appended = true;
+    }
+    if ((appended && finish(edit) != 0) || edit.output.close() != 0) {
+        return edit.fail(Told::late, failure());
+    }
+    edit.oldLink.remove();
+    return 0;
+}
+
+int run(Edit& edit)
+{
+    if (open(edit) != 0 || readAll(edit) != 0) {
+        return -1;
+    }
+    reached("checked");
+    if (endText(edit) != 0 || finish(edit) != 0) {
+        return edit.fail(Told::file, failure());
+    }
+    if (makeTheBackup(edit) != 0 || lastLook(edit) != 0 || keepOld(edit) != 0 ||
+        rename(edit) != 0) {
+        return -1;
+    }
+    return takeLate(edit);
+}
+
+// The one message of a failed edit. After the rename it says that the FILE
+// was rewritten already, and where its old file, with every byte that
+// reached it, is kept.
+void report(Edit& edit)
+{
+    const Failure& failed = edit.failed;
+    if (failed.told == Told::directory) {
+        reportInName("cannot create a temporary file in", failed.about.c_str(), failed.error);
+    } else if (failed.told == Told::backup) {
+        reportInName("cannot make the backup", failed.about.c_str(), failed.error);
+    } else if (failed.told == Told::refused) {
+        reportFile(edit.name, failed.what);
+    } else if (failed.told == Told::file) {
+        reportFileError(edit.name, failed.error);
+    } else {
+        std::string what = failed.about.empty() ? std::strerror(failed.error) : failed.about;
+        what += "; rewritten already, ";
+        if (edit.oldLink.made()) {
+            edit.keptAs = edit.oldLink.path();
+            edit.oldLink.keep();
+        }
+        if (edit.keptAs.empty()) {
+            what += "and the old file, where late bytes went, could not be kept";
+            reportFile(edit.name, what.c_str());
+        } else {
+            what += "the old file with every late byte is kept as";
+            reportFileAndName(edit.name, what.c_str(), edit.keptAs.c_str());
+        }
+    }
 }
 
 }  // namespace
@@ -170,79 +484,10 @@ int collapseLate(Edit* edit)
 int collapseInPlace(const char* name, const FilterOptions& options, char* buffer,
                     std::size_t capacity)
 {
-    std::string target = name;
-    if (options.followSymlinks && resolveLinks(name, &target) != 0) {
-        reportFileError(name, errno);
-        return 1;
+    Edit edit(name, options, buffer, capacity);
+    if (run(edit) == 0) {
+        return 0;
     }
-    const char* const file = target.c_str();
-    Edit edit = {openToEdit(file), -1, {}, -1, {}, nullptr, capacity};
-    edit.buffer = buffer;
-    if (edit.input < 0) {
-        reportFileError(name, errno);
-        return 1;
-    }
-    if (!isRegularFile(edit.input)) {
-        closeInput(edit.input);
-        reportFile(name, "not a regular file");
-        return 1;
-    }
-    if (fileState(edit.input, &edit.seen) != 0 ||
-        delSpaceStreamInitWith(&edit.stream, streamFlags(options)) != 0) {
-        const int error = errno != 0 ? errno : EINVAL;
-        closeInput(edit.input);
-        reportFileError(name, error);
-        return 1;
-    }
-    std::string temporary;
-    edit.output = createBeside(file, &temporary);
-    if (edit.output < 0) {
-        const int error = errno;
-        closeInput(edit.input);
-        reportInName("cannot create a temporary file in", directoryName(file).c_str(), error);
-        return 1;
-    }
-    int error = collapseAll(&edit);
-    if (error == -1) {
-        closeBoth(edit);
-        removeFile(temporary.c_str());
-        reportFile(name, "changed while being edited; left as it was");
-        return 1;
-    }
-    if (error == 0) {
-        reached("checked");
-    }
-    if (!replacesOpenFiles) {  // Windows renames no open file, nor a link to one
-        const int closed = closeBoth(edit);
-        error = error != 0 ? error : closed;
-    }
-    bool reported = false;
-    if (error == 0 && options.backupSuffix != nullptr) {
-        error = keepBackup(edit, file, options.backupSuffix);
-        reported = error != 0;
-    }
-    if (error == 0 && replaceFile(temporary.c_str(), file) != 0) {
-        error = failure();
-    }
-    if (error != 0) {
-        if (replacesOpenFiles) {
-            closeBoth(edit);
-        }
-        removeFile(temporary.c_str());
-        if (!reported) {
-            reportFileError(name, error);
-        }
-        return 1;
-    }
-    reached("renamed");
-    if (replacesOpenFiles) {
-        error = collapseLate(&edit);
-        const int closed = closeBoth(edit);
-        error = error != 0 ? error : closed;
-        if (error != 0) {
-            reportFileError(name, error);
-            return 1;
-        }
-    }
-    return 0;
+    report(edit);
+    return 1;
 }

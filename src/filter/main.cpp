@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 // Tests build the program with tiny reads to reach every split of the stream.
 // 1 MiB reads measured fastest from the page cache: 256 KiB, 512 KiB and
@@ -41,7 +43,7 @@ char* const piece = buffer + frontRoom;
 int writeFailed()
 {
     if (errno != EPIPE) {
-        std::fprintf(stderr, "collapse-spaces: write error: %s\n", std::strerror(errno));
+        reportError("write error", errno);
     }
     return 1;
 }
@@ -55,12 +57,37 @@ int printed(void (*print)(std::FILE*))
     return 0;
 }
 
-// Each FILE on its own, rewritten; a failure does not stop the others.
+// The file that an operand of -i edits, to edit each one once: the name
+// itself, or with --follow-symlinks its links' target.
+bool editedFile(const char* name, const FilterOptions& options, FileId* id)
+{
+    std::string file = name;
+    return (!options.followSymlinks || resolveLinks(name, &file) == 0) &&
+           nameIdOf(file.c_str(), id) == 0;
+}
+
+// Each FILE on its own, rewritten, and a FILE given twice once (its second
+// pass would back up the first one's result over the original's backup); a
+// failure does not stop the others. A name of standard input is refused as
+// "-" is: its link would be replaced by a regular file.
 int editEach(char** names, int count, const FilterOptions& options)
 {
+    // Each file as it was before any edit, which gives it a new identity.
+    std::vector<FileId> ids(static_cast<std::size_t>(count));
+    std::vector<bool> known(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        known[i] = editedFile(names[i], options, &ids[i]);
+    }
     int status = 0;
-    for (int i = 0; i < count; ++i) {
-        if (std::strcmp(names[i], standardInputName) == 0) {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        bool again = false;
+        for (std::size_t j = 0; j < i && known[i] && !again; ++j) {
+            again = known[j] && ids[j] == ids[i];
+        }
+        if (again) {
+            continue;
+        }
+        if (std::strcmp(names[i], standardInputName) == 0 || namesDescriptor(names[i])) {
             reportFile(names[i], "standard input cannot be edited in place");
             status = 1;
         } else if (collapseInPlace(names[i], options, piece, COLLAPSE_SPACES_READ_SIZE) != 0) {
@@ -75,7 +102,7 @@ int filterAll(char** names, int count, const FilterOptions& options)
 {
     delSpaceStream stream;
     if (delSpaceStreamInitWith(&stream, streamFlags(options)) != 0) {
-        std::fputs("collapse-spaces: the library refused the options' stream\n", stderr);
+        report("the library refused the options' stream");
         return 1;
     }
     const int fileCount = count > 0 ? count : 1;
@@ -140,7 +167,7 @@ int main(int argc, char** argv)
     setBinaryMode();
     if (options.inPlace) {
         if (options.fileCount == 0) {
-            std::fputs("collapse-spaces: --in-place needs a FILE\n", stderr);
+            report("--in-place needs a FILE");
             printUsageHint(stderr);
             return 2;
         }

@@ -65,19 +65,22 @@ bool fitsDoubleQuotes(unsigned char byte, std::size_t i, std::size_t size)
 }
 
 // Whether the name must be quoted; and whether it holds a single quote, and
-// every character of it may stand between double quotes.
+// every character of it may stand between double quotes, and its last
+// character does not print.
 struct Scan {
     bool needsQuotes;
     bool hasQuote;
     bool fitsDoubleQuotes;
+    bool endsUnprintable;
 };
 
 Scan scan(const char* name, std::size_t size)
 {
-    Scan found = {size == 0, false, true};
+    Scan found = {size == 0, false, true, false};
     for (std::size_t i = 0; i < size;) {
         const auto byte = static_cast<unsigned char>(name[i]);
         const Character character = characterAt(name + i, size - i);
+        found.endsUnprintable = !character.printable;
         if (!character.printable) {
             found.needsQuotes = true;
             found.fitsDoubleQuotes = false;
@@ -119,7 +122,14 @@ void putQuoted(const char* name, bool always)
         return;
     }
     std::fputc('\'', stderr);
-    bool escaping = false;  // inside $'...'
+    // Inside $'...'. Where a name has a single quote, coreutils 9.1 scans it
+    // to its end before it writes, and starts writing in the state in which
+    // the scan ended: after a last character that does not print, as if
+    // inside $'...'. So a first such character gets no $'...' of its own,
+    // and a first printable one an empty '' before it:
+    //   ESC ' a ESC -> '\033'\''a'$'\033'    a ' TAB -> '''a'\'''$'\t'
+    // The same is written here, so that a name reads as in cat's messages.
+    bool escaping = found.hasQuote && found.endsUnprintable;
     for (std::size_t i = 0; i < size;) {
         const auto byte = static_cast<unsigned char>(name[i]);
         const Character character = characterAt(name + i, size - i);
@@ -152,11 +162,37 @@ void putQuoted(const char* name, bool always)
 
 }  // namespace
 
+void startMessage()
+{
+    std::fprintf(stderr, "%s: ", programName);
+}
+
+void report(const char* what)
+{
+    startMessage();
+    std::fprintf(stderr, "%s\n", what);
+}
+
+void reportError(const char* what, int error)
+{
+    startMessage();
+    std::fprintf(stderr, "%s: %s\n", what, std::strerror(error));
+}
+
 void reportFile(const char* name, const char* what)
 {
-    std::fputs("collapse-spaces: ", stderr);
+    startMessage();
     putQuoted(name, false);
     std::fprintf(stderr, ": %s\n", what);
+}
+
+void reportFileAndName(const char* name, const char* what, const char* other)
+{
+    startMessage();
+    putQuoted(name, false);
+    std::fprintf(stderr, ": %s ", what);
+    putQuoted(other, true);
+    std::fputc('\n', stderr);
 }
 
 void reportFileError(const char* name, int error)
@@ -166,7 +202,8 @@ void reportFileError(const char* name, int error)
 
 void reportInName(const char* what, const char* name, int error)
 {
-    std::fprintf(stderr, "collapse-spaces: %s ", what);
+    startMessage();
+    std::fprintf(stderr, "%s ", what);
     putQuoted(name, true);
     std::fprintf(stderr, ": %s\n", std::strerror(error));
 }
