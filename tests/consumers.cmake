@@ -83,7 +83,7 @@ function(build_consumers prefix work run_env)
 endfunction()
 
 # The man pages of the programs named in ARGN under share/man/man1 of prefix:
-# `man -l` shows each with its options and exit statuses.
+# `man -l` shows each with its options, its exit statuses and VERSION.
 function(expect_man_pages prefix)
   foreach(page ${ARGN})
     set(path ${prefix}/share/man/man1/${page}.1.gz)
@@ -97,6 +97,9 @@ function(expect_man_pages prefix)
         message(FATAL_ERROR "no ${heading} in man ${page}:\n${shown}")
       endif()
     endforeach()
-    message(STATUS "man -l ${path}: options and exit status shown")
+    if(NOT shown MATCHES "${page} ${VERSION}")
+      message(FATAL_ERROR "man ${page} does not show version ${VERSION}:\n${shown}")
+    endif()
+    message(STATUS "man -l ${path}: options, exit status and version ${VERSION} shown")
   endforeach()
 endfunction()
