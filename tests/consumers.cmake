@@ -56,7 +56,7 @@ function(build_consumers prefix work run_env)
     message(STATUS "skipped, no C compiler: the C consumers")
   endif()
 
-  file(GLOB_RECURSE pc_file ${prefix}/*/pkgconfig/delspace.pc)
+  file(GLOB_RECURSE pc_file ${prefix}/delspace.pc)
   get_filename_component(pc_dir "${pc_file}" DIRECTORY)
   set(ENV{PKG_CONFIG_PATH} ${pc_dir})
   execute_process(COMMAND pkg-config --cflags --libs ${ARGN} delspace
@@ -73,11 +73,11 @@ function(build_consumers prefix work run_env)
     run(${run_env} ${work}/consumer_c)
     if("--static" IN_LIST ARGN)
       # As a C user links the static library: no runtime named, none needed.
-      file(GLOB_RECURSE archive ${prefix}/*/libdel_space.a)
+      file(GLOB_RECURSE archive ${prefix}/libdel_space.a)
       get_filename_component(lib_dir "${archive}" DIRECTORY)
       run(${C_COMPILER} ${build_flags} ${c_link_flags} ${SOURCE_DIR}/consumer/main.c
         -I${prefix}/include -L${lib_dir} -ldel_space ${c_runtime} -o ${work}/consumer_plain_c)
-      run(${work}/consumer_plain_c)
+      run(${run_env} ${work}/consumer_plain_c)
     endif()
   endif()
 endfunction()
