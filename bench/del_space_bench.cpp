@@ -59,10 +59,12 @@ const std::vector<std::string>& textsOf(Inputs& inputs)
 
 // What a row times on each fresh copy of an input.
 enum class Call {
-    copy,    // a plain copy of the input instead: the floor
-    string,  // a routine over the NUL-terminated string
-    buffer,  // delSpaceBuffer (delSpaceBufferWith for a class) over the sized bytes
-    stream,  // the stream form, in pieces as a filter reads them
+    copy,          // a plain copy of the input instead: the floor
+    string,        // a routine over the NUL-terminated string
+    buffer,        // delSpaceBuffer (delSpaceBufferWith for a class) over the sized bytes
+    stream,        // the stream form, in pieces as a filter reads them
+    bufferTo,      // delSpaceBufferTo from the input, which stays, into the copy's room
+    bufferOnCopy,  // what a caller does without it: a copy, then delSpaceBuffer on it
 };
 
 struct Row {
@@ -107,6 +109,11 @@ std::size_t callOnce(const Row& row, char* data, const char* source, std::size_t
                                             : delSpaceBufferWith(data, size, row.flags);
     case Call::stream:
         return stream(data, size, row.flags);
+    case Call::bufferTo:
+        return delSpaceBufferTo(source, size, data);
+    case Call::bufferOnCopy:
+        std::memcpy(data, source, size);
+        return delSpaceBuffer(data, size);
     }
     return 0;
 }
@@ -201,11 +208,12 @@ void addClassRows(Inputs* inputs, const std::string& suffix)
 }  // namespace
 
 // Rows, per shape and size: the copy; every routine as callers get it, with
-// delSpace3 on the target that the dispatch picks; delSpaceBuffer and
-// the stream form; then delSpace3 forced onto every SIMD target that this CPU
-// supports, named delSpace3.TARGET. Then the classes of separators on gaps of
-// spaces and tabs (addClassRows), and the short strings, in ns per string
-// (short_strings.cpp).
+// delSpace3 on the target that the dispatch picks; delSpaceBuffer and the
+// stream form; the copy form, delSpaceBufferTo, beside a copy and
+// delSpaceBuffer on it (delSpaceBufferOnCopy); then delSpace3 forced onto
+// every SIMD target that this CPU supports, named delSpace3.TARGET. Then the
+// classes of separators on gaps of spaces and tabs (addClassRows), and the
+// short strings, in ns per string (short_strings.cpp).
 int main(int argc, char** argv)
 {
     std::vector<Inputs> inputs;
@@ -221,6 +229,9 @@ int main(int argc, char** argv)
             }
             add("delSpaceBuffer" + suffix, {Call::buffer, nullptr, 0, DELSPACE_SPACES}, these);
             add("delSpaceStreamPerLine" + suffix, {Call::stream, nullptr, 0, DELSPACE_PER_LINE},
+                these);
+            add("delSpaceBufferTo" + suffix, {Call::bufferTo, nullptr, 0, DELSPACE_SPACES}, these);
+            add("delSpaceBufferOnCopy" + suffix, {Call::bufferOnCopy, nullptr, 0, DELSPACE_SPACES},
                 these);
 #ifdef DELSPACE_HAVE_HWY
             for (const std::int64_t target : delspace::builtTargets()) {

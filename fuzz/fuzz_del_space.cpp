@@ -194,6 +194,21 @@ void checkBuffer(const char* name, const std::string& text, const std::string& e
     if (std::string(exact.get(), exactLength) != expected) {
         fail(name, "delSpaceBuffer differs from the model on an exact-size buffer");
     }
+
+    // The copy form from exactly the text into exactly its size: nothing at
+    // or past the result written, the input unchanged.
+    const std::unique_ptr<char[]> input(new char[size]);
+    std::copy(text.begin(), text.end(), input.get());
+    const std::unique_ptr<char[]> out(new char[size]);
+    std::fill(out.get(), out.get() + size, static_cast<char>(sentinel));
+    const std::size_t copied = separators == DELSPACE_SPACES
+                                   ? delSpaceBufferTo(input.get(), size, out.get())
+                                   : delSpaceBufferWithTo(input.get(), size, separators, out.get());
+    if (std::string(out.get(), copied) != expected || std::string(input.get(), size) != text ||
+        std::any_of(out.get() + copied, out.get() + size,
+                    [](char b) { return b != static_cast<char>(sentinel); })) {
+        fail(name, "delSpaceBufferTo differs from the model or wrote past its result");
+    }
 }
 
 // Calls piece(bytes, n) for each piece of the text between the split points,

@@ -404,7 +404,7 @@ class Options(unittest.TestCase):
 
     def test_man_page_has_every_option(self):
         page = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
-                            "packaging", "collapse-spaces.1")
+                            "packaging", "collapse-spaces.1.in")
         with open(page, "rb") as f:
             roff = f.read().replace(b"\\-", b"-").replace(b"\\fB", b"").replace(b"\\fR", b"")
         for listed in (b"-w", b"--whole", b"-b", b"--blanks", b"-a", b"--any-whitespace",

@@ -3,7 +3,8 @@
 # library) it also checks the library's name and that it exports the public
 # routines and the test hooks and nothing else, and that the programs load it
 # by a path relative to their own place: it moves the prefix and runs them
-# from there.
+# from there. Either library needs nothing of the C++ runtime: the archive
+# takes no symbol of it, the shared object loads none.
 # Arguments: -DBUILD_DIR -DSOURCE_DIR -DWORK_DIR -DCXX_COMPILER -DCXX_COMPILER_ID -DC_COMPILER
 # -DCXX_FLAGS -DGENERATOR -DLIBDIR -DPROGRAMS -DMAN_PAGES -DPYTHON [-DSHARED=ON -DNM -DREADELF]
 cmake_minimum_required(VERSION 3.25)
@@ -60,6 +61,26 @@ if(SHARED)
     message(FATAL_ERROR "SONAME is not libdel_space.so.1:\n${dynamic}")
   endif()
   expect_file(${prefix}/${LIBDIR}/libdel_space.so)
+  if(dynamic MATCHES "\\(NEEDED\\)[^\n]*\\[lib(stdc|c)\\+\\+")
+    message(FATAL_ERROR "the library loads a C++ runtime:\n${dynamic}")
+  endif()
+elseif(NOT CXX_FLAGS MATCHES "-fsanitize=")
+  # What the archive takes from outside itself: the C library's and libgcc's,
+  # nothing of the C++ runtime (guards, unwinding, operator new, any C++ name).
+  execute_process(COMMAND ${NM} --format=posix ${prefix}/${library}
+    OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCHALL "\n[^ \n]+ U" undefined "\n${symbols}")
+  string(REGEX MATCHALL "\n[^ \n]+ [TtDdBbRrVWuCi]" defined "\n${symbols}")
+  list(TRANSFORM undefined REPLACE "^\n([^ ]+) .*" "\\1")
+  list(TRANSFORM defined REPLACE "^\n([^ ]+) .*" "\\1")
+  list(REMOVE_ITEM undefined ${defined})
+  list(REMOVE_DUPLICATES undefined)
+  message(STATUS "the archive needs: ${undefined}")
+  set(cxx_runtime ${undefined})
+  list(FILTER cxx_runtime INCLUDE REGEX "^(__cxa_|__gxx_|_Unwind_|_Z)")
+  if(cxx_runtime)
+    message(FATAL_ERROR "the archive needs the C++ runtime: ${cxx_runtime}")
+  endif()
 endif()
 
 set(consumers ${WORK_DIR}/consumers)

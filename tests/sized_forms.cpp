@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string_view>
 
 namespace {
 
@@ -175,6 +176,52 @@ void expectBufferCollapses(const Case& c, int separators)
     const std::size_t exactLength = collapse(exact.get(), size);
     ASSERT_LE(exactLength, size);
     EXPECT_EQ(std::string(exact.get(), exactLength), c.expected);
+
+    expectCopyCollapses(c, separators);
+    if (c.input.find('\0') == std::string::npos) {
+        expectStringWithCollapses(c, separators);
+    }
+}
+
+void expectCopyCollapses(const Case& c, int separators)
+{
+    const std::size_t size = c.input.size();
+    const std::unique_ptr<char[]> input(new char[size]);
+    std::copy(c.input.begin(), c.input.end(), input.get());
+    std::vector<char> out(1 + size + guardBytes, '#');
+    out[0] = '!';
+
+    const std::size_t length = separators == DELSPACE_SPACES
+                                   ? delSpaceBufferTo(input.get(), size, &out[1])
+                                   : delSpaceBufferWithTo(input.get(), size, separators, &out[1]);
+
+    ASSERT_LE(length, size);
+    EXPECT_EQ(std::string(&out[1], length), c.expected);
+    EXPECT_EQ(out[0], '!') << "the byte before out was written";
+    EXPECT_TRUE(std::all_of(out.begin() + 1 + static_cast<std::ptrdiff_t>(length), out.end(),
+                            [](char b) { return b == '#'; }))
+        << "a byte at or past the result's length was written";
+    EXPECT_EQ(std::string(input.get(), size), c.input) << "the input changed";
+    EXPECT_EQ(delSpaceString(std::string_view(c.input), separators), c.expected);
+
+    // out as the input itself: in place.
+    EXPECT_EQ(
+        std::string(input.get(), delSpaceBufferWithTo(input.get(), size, separators, input.get())),
+        c.expected);
+}
+
+void expectStringWithCollapses(const Case& c, int separators)
+{
+    std::vector<char> str(c.input.begin(), c.input.end());
+    str.push_back('\0');
+    str.insert(str.end(), guardBytes, '#');
+    const std::vector<char> original = str;
+    delSpace3With(str.data(), separators);
+    const std::size_t length = std::strlen(str.data());
+    EXPECT_EQ(std::string(str.data(), length), c.expected);
+    EXPECT_TRUE(std::equal(str.begin() + static_cast<std::ptrdiff_t>(length) + 1, str.end(),
+                           original.begin() + static_cast<std::ptrdiff_t>(length) + 1))
+        << "bytes behind the terminator changed";
 }
 
 void expectStringCollapses(const Case& c)

@@ -17,8 +17,20 @@ std::vector<Case> lineExamples();
 // delSpaceBuffer (delSpaceBufferWith for another class of separators) on
 // c.input as size bytes with no terminator: checks the result and that
 // nothing behind it, in the buffer or past it, was written; then once more on
-// a heap block of exactly that size.
+// a heap block of exactly that size; then the copy form and, without NUL,
+// delSpace3With on the same case.
 void expectBufferCollapses(const Case& c, int separators = DELSPACE_SPACES);
+
+// delSpaceBufferTo (delSpaceBufferWithTo for another class) from c.input,
+// which stays as it is, into a buffer of size bytes fenced by guard bytes:
+// checks the result and that nothing at or past its length was written; the
+// std::string_view overload of delSpaceString; and the form in place.
+void expectCopyCollapses(const Case& c, int separators);
+
+// delSpace3With on c.input, which has no NUL, as a string with guard bytes
+// behind its terminator: checks the result and that the guard bytes and the
+// old bytes behind the new terminator stay.
+void expectStringWithCollapses(const Case& c, int separators);
 
 // delSpaceString on c.input, NUL bytes included.
 void expectStringCollapses(const Case& c);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -66,6 +67,12 @@ TEST(DelSpaceBufferWith, LeavesTextAloneForAnUnknownClass)
         std::string text = "  a \t b  ";
         EXPECT_EQ(delSpaceBufferWith(&text[0], text.size(), separators), text.size());
         EXPECT_EQ(text, "  a \t b  ");
+        delSpace3With(&text[0], separators);
+        EXPECT_EQ(text, "  a \t b  ");
+        std::string out(text.size(), '#');
+        EXPECT_EQ(delSpaceBufferWithTo(text.data(), text.size(), separators, &out[0]), text.size());
+        EXPECT_EQ(out, text);
+        EXPECT_EQ(delSpaceString(std::string_view(text), separators), text);
     }
 }
 

@@ -23,9 +23,21 @@
 #define DELSPACE_API __attribute__((visibility("default")))
 #endif
 
+/* The version of this header, the library's MAJOR.MINOR.PATCH. The shared
+ * library's name carries MAJOR, which changes only where the binary
+ * interface does. */
+#define DELSPACE_VERSION_MAJOR 1
+#define DELSPACE_VERSION_MINOR 1
+#define DELSPACE_VERSION_PATCH 0
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* The version of the library that runs, "MAJOR.MINOR.PATCH" (a shared
+ * library newer than the header that a program was built with may differ
+ * from the macros): a static string. O(1). */
+DELSPACE_API const char* delSpaceVersion(void);
 
 /* The routines over one NUL-terminated string: str must be a valid, writable,
  * NUL-terminated string, which is rewritten in place. */
@@ -73,22 +85,26 @@ DELSPACE_API void delSpace3(char* str);
  * O(n) time, no memory. */
 DELSPACE_API size_t delSpaceBuffer(char* data, size_t size);
 
-/* The flags of the sized forms, in one set so that they combine as bits.
- * The modes of a stream, for delSpaceStreamInit and delSpaceStreamInitWith:
- * DELSPACE_WHOLE, DELSPACE_PER_LINE. The classes of separators, for
- * delSpaceBufferWith and delSpaceStreamInitWith: DELSPACE_SPACES, 0x20 alone
- * (the rule of every other routine); DELSPACE_BLANKS, 0x20 and tab (0x09);
- * DELSPACE_WHITESPACE, 0x20 and tab to CR (0x09 to 0x0D: tab, LF, VT, FF,
- * CR). Every run of separators between two words becomes one 0x20, whatever
- * bytes it held, and those before the first and after the last word go;
- * every other byte is a word byte, NUL included. */
-enum {
-    DELSPACE_WHOLE = 0,
-    DELSPACE_PER_LINE = 1,
-    DELSPACE_SPACES = 0,
-    DELSPACE_BLANKS = 2,
-    DELSPACE_WHITESPACE = 4
-};
+/* The flags of the sized forms, whose bits combine. The modes of a stream,
+ * for delSpaceStreamInit and delSpaceStreamInitWith: DELSPACE_WHOLE,
+ * DELSPACE_PER_LINE. The classes of separators, for the ...With forms and
+ * delSpaceStreamInitWith: DELSPACE_SPACES, 0x20 alone (the rule of every
+ * other routine); DELSPACE_BLANKS, 0x20 and tab (0x09); DELSPACE_WHITESPACE,
+ * 0x20 and tab to CR (0x09 to 0x0D: tab, LF, VT, FF, CR). Every run of
+ * separators between two words becomes one 0x20, whatever bytes it held, and
+ * those before the first and after the last word go; every other byte is a
+ * word byte, NUL included. C takes them as ints; in C++ a mode where a class
+ * belongs does not compile (see the end of this header). */
+enum delSpaceMode { DELSPACE_WHOLE = 0, DELSPACE_PER_LINE = 1 };
+enum delSpaceClass { DELSPACE_SPACES = 0, DELSPACE_BLANKS = 2, DELSPACE_WHITESPACE = 4 };
+
+/* delSpace3 with separators of a class: the string's length first, then the
+ * sized engine of delSpaceBufferWith over it, and the terminator at the new
+ * end. DELSPACE_SPACES is delSpace3 itself.
+ *   " \ta\t\tb \n" with DELSPACE_BLANKS  ->  "a b \n"
+ * Any other value of separators changes nothing. O(n) time, two passes
+ * (strlen, then the collapse), no memory. */
+DELSPACE_API void delSpace3With(char* str, int separators);
 
 /* delSpaceBuffer with separators of a class:
  *   " \ta\t\tb \n" with DELSPACE_BLANKS       ->  "a b \n"
@@ -96,6 +112,23 @@ enum {
  * Any other value of separators changes nothing and returns size. Each class
  * runs the same SIMD engine as delSpaceBuffer. O(n) time, no memory. */
 DELSPACE_API size_t delSpaceBufferWith(char* data, size_t size, int separators);
+
+/* delSpaceBuffer on const input, with the result at out, a buffer of size
+ * bytes of the caller's: either data itself or memory that does not overlap
+ * data[0, size). Returns the new length; only out[0, result) is written,
+ * nothing at or past it. The input goes through a buffer on the stack 4 KiB
+ * at a time, collapsed there by the same SIMD engine as a stream of pieces
+ * and copied out in its final form, so nothing behind the result is ever
+ * written; in place it is delSpaceBuffer.
+ *   "  a   b  " (9 bytes)  ->  out: "a b" (3 bytes)
+ * O(n) time, one pass over data and out (each piece copied twice within the
+ * stack's cache lines), no heap memory. */
+DELSPACE_API size_t delSpaceBufferTo(const char* data, size_t size, char* out);
+
+/* delSpaceBufferTo with separators of a class, as delSpaceBufferWith has
+ * them. Any other value of separators copies the input unchanged (in place:
+ * changes nothing) and returns size. O(n) time, one pass, no heap memory. */
+DELSPACE_API size_t delSpaceBufferWithTo(const char* data, size_t size, int separators, char* out);
 
 /* A stream collapsed piece by piece, with any split giving the output of the
  * whole. The caller owns the state; nothing else is kept between calls. A
@@ -164,6 +197,27 @@ DELSPACE_API size_t delSpaceStreamEnd(delSpaceStream* state, char* out);
 }
 
 #include <string>
+#if __cplusplus >= 201703L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201703L)
+#include <string_view>
+#endif
+
+/* C++ takes a mode and a class as two types: a mode where a class belongs
+ * (or a class where a mode belongs) picks one of these deleted overloads
+ * and does not compile, where C would take it as an int that changes
+ * nothing. A mode ORed with a class is an int, as the flags of
+ * delSpaceStreamInitWith. An int of any value still compiles, as in C. */
+constexpr int operator|(delSpaceMode mode, delSpaceClass separators)
+{
+    return static_cast<int>(mode) | static_cast<int>(separators);
+}
+constexpr int operator|(delSpaceClass separators, delSpaceMode mode)
+{
+    return static_cast<int>(separators) | static_cast<int>(mode);
+}
+void delSpace3With(char* str, delSpaceMode) = delete;
+size_t delSpaceBufferWith(char* data, size_t size, delSpaceMode) = delete;
+size_t delSpaceBufferWithTo(const char* data, size_t size, delSpaceMode, char* out) = delete;
+void delSpaceStreamInit(delSpaceStream* state, delSpaceClass) = delete;
 
 /* delSpaceBuffer on a std::string, resized to the result. */
 inline void delSpaceString(std::string& text)
@@ -176,6 +230,23 @@ inline void delSpaceString(std::string& text, int separators)
 {
     text.resize(delSpaceBufferWith(&text[0], text.size(), separators));
 }
+void delSpaceString(std::string& text, delSpaceMode) = delete;
+
+#if __cplusplus >= 201703L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201703L)
+/* delSpaceBufferWithTo from a std::string_view (a literal, a const string, a
+ * part of one) into a new std::string; a non-const std::string takes the
+ * in-place overloads above. Its result is the only output: dropping it
+ * warns.
+ *   delSpaceString(std::string_view("  a   b "))  ->  "a b" */
+[[nodiscard]] inline std::string delSpaceString(std::string_view text,
+                                                int separators = DELSPACE_SPACES)
+{
+    std::string out(text.size(), '\0');
+    out.resize(delSpaceBufferWithTo(text.data(), text.size(), separators, &out[0]));
+    return out;
+}
+std::string delSpaceString(std::string_view text, delSpaceMode) = delete;
+#endif
 #endif
 
 #endif

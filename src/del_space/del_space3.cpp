@@ -137,21 +137,17 @@ namespace delspace {
 namespace {
 
 // The chosen target (Highway's ChosenTarget, set from cpuTargets()): the
-// best of those allowed, first made on the first call (a static's
-// initialisation is thread-safe).
-struct Chosen {
-    Chosen()
-    {
-        target.Update(cpuTargets());
-    }
-
-    hwy::ChosenTarget target;
-};
+// best of those allowed. A constant-initialised atomic, not a function's
+// static, whose guard would need the C++ runtime: threads that meet it
+// unset at once each read the CPU and store the same value.
+hwy::ChosenTarget chosen;
 
 hwy::ChosenTarget& chosenTarget()
 {
-    static Chosen chosen;
-    return chosen.target;
+    if (!chosen.IsInitialized()) {
+        chosen.Update(cpuTargets());
+    }
+    return chosen;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "del_space/del_space.h"
 #include "del_space/engine.h"
+#include "del_space/separator_class.h"
 
 #include <cstddef>
 
@@ -11,8 +12,7 @@ std::size_t delSpaceBuffer(char* data, std::size_t size)
 
 std::size_t delSpaceBufferWith(char* data, std::size_t size, int separators)
 {
-    if (separators != DELSPACE_SPACES && separators != DELSPACE_BLANKS &&
-        separators != DELSPACE_WHITESPACE) {
+    if (!delspace::isSeparatorClass(separators)) {
         return size;
     }
     return delspace::collapseWhole(data, size, true, separators);

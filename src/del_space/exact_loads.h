@@ -21,6 +21,8 @@
 #if defined(__has_include)
 #if __has_include(<valgrind/valgrind.h>)
 #include <valgrind/valgrind.h>
+
+#include <atomic>
 #define DELSPACE_VALGRIND_AWARE 1
 #endif
 #endif
@@ -32,8 +34,15 @@ inline bool exactLoads()
 #if DELSPACE_EXACT_SANITIZER
     return true;
 #elif defined(DELSPACE_VALGRIND_AWARE)
-    static const bool onValgrind = RUNNING_ON_VALGRIND != 0;  // asked once
-    return onValgrind;
+    // Asked once: a constant-initialised atomic needs no guard (no C++
+    // runtime), and threads that find it unknown at once store one answer.
+    static std::atomic<signed char> onValgrind{-1};
+    signed char known = onValgrind.load(std::memory_order_relaxed);
+    if (known < 0) {
+        known = RUNNING_ON_VALGRIND != 0 ? 1 : 0;
+        onValgrind.store(known, std::memory_order_relaxed);
+    }
+    return known != 0;
 #else
     return false;
 #endif

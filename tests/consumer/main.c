@@ -1,6 +1,5 @@
-/* A C program on the installed library, linked by the C compiler: linked
- * statically, the library's code needs the C++ runtime, which the CMake
- * target and pkg-config's --static flags name. */
+/* A C program on the installed library, linked by the C compiler, which
+ * needs nothing of C++ for it, static or shared. */
 #include <del_space/del_space.h>
 
 #include <stdio.h>
