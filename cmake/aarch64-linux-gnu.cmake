@@ -8,9 +8,12 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 
 # Tests run under qemu's user mode, whose default CPU ("max") has NEON, SVE
-# and SVE2; the cross toolchain's directory holds the target's dynamic loader
-# and C library. Building needs no qemu.
+# and SVE2, with the arm64 packages' dynamic loader (multiarch, libc6:arm64),
+# which goes with the C library that it finds there. The cross toolchain's
+# own loader (/usr/aarch64-linux-gnu) loads that same C library, of another
+# build, and the pair hangs in the first pthread_create. Building needs no
+# qemu.
 find_program(QEMU_AARCH64 qemu-aarch64)
 if(QEMU_AARCH64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_AARCH64} -L /)
 endif()

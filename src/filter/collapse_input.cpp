@@ -2,6 +2,8 @@
 
 #include "filter/filter_io.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
 
 CollapseResult collapseInput(delSpaceStream* stream, int fd, char* buffer, std::size_t capacity,
@@ -22,6 +24,27 @@ CollapseResult collapseInput(delSpaceStream* stream, int fd, char* buffer, std::
         const char* final = delSpaceStreamChunk(stream, buffer, &size);
         if (writeAll(out, final, size) != 0) {
             return collapseWriteFailed;
+        }
+    }
+}
+
+CollapseResult collapseBlocks(delSpaceStream* stream, BlockReader& reader, std::size_t pieceSize,
+                              int out)
+{
+    for (;;) {
+        const Block block = reader.next();
+        // A piece's held-back bytes go where the piece before it lay, which
+        // is written by then.
+        for (std::size_t at = 0; at < block.size; at += pieceSize) {
+            std::size_t size = std::min(pieceSize, block.size - at);
+            const char* final = delSpaceStreamChunk(stream, block.data + at, &size);
+            if (writeAll(out, final, size) != 0) {
+                return collapseWriteFailed;
+            }
+        }
+        if (block.last) {
+            errno = block.error;
+            return block.error != 0 ? collapseReadFailed : collapseDone;
         }
     }
 }

@@ -2,6 +2,7 @@
 #define DELSPACE_COLLAPSE_INPUT_H
 
 #include "del_space/del_space.h"
+#include "filter/block_reader.h"
 #include "filter/content_hash.h"
 
 #include <cstddef>
@@ -18,5 +19,11 @@ enum CollapseResult { collapseDone, collapseReadFailed, collapseWriteFailed };
 // is collapsed.
 CollapseResult collapseInput(delSpaceStream* stream, int fd, char* buffer, std::size_t capacity,
                              int out, ContentHash* hash = nullptr);
+
+// As collapseInput, but what reader reads, collapsed piece by piece, each of
+// at most pieceSize bytes (the splits of the reads that the blocks gather).
+// The DELSPACE_STREAM_HOLD bytes before each block must be writable.
+CollapseResult collapseBlocks(delSpaceStream* stream, BlockReader& reader, std::size_t pieceSize,
+                              int out);
 
 #endif

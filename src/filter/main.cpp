@@ -1,4 +1,5 @@
 #include "del_space/del_space.h"
+#include "filter/block_reader.h"
 #include "filter/collapse_input.h"
 #include "filter/filter_files.h"
 #include "filter/filter_io.h"
@@ -28,14 +29,21 @@ const int standardInput = 0;
 const int standardOutput = 1;
 const char* const standardInputName = "-";
 
-// The only buffer: the room for the held-back bytes, then one read. A read
+// A block is one read; the test builds' tiny reads are gathered 64 to a
+// block, so that the threads hand over many at a time.
+const std::size_t readSize = COLLAPSE_SPACES_READ_SIZE;
+const std::size_t blockSize = readSize < 4096 ? 64 * readSize : readSize;
+
+// The only buffers, one read into while the other is collapsed (-i uses the
+// first alone): each the room for the held-back bytes, then a block. A block
 // lands on a cache line's start: the kernel's copy out of the page cache
 // (rep movsb, AMD Zen 4) runs four times slower into 1 to 63 bytes past a
 // page's start, where a buffer's place in memory might otherwise put it.
 const std::size_t frontRoom = 64;
 static_assert(frontRoom >= DELSPACE_STREAM_HOLD, "room for the held-back bytes");
-alignas(64) char buffer[frontRoom + COLLAPSE_SPACES_READ_SIZE];
-char* const piece = buffer + frontRoom;
+static_assert(blockSize % 64 == 0, "each block on a cache line's start");
+alignas(64) char buffers[2][frontRoom + blockSize];
+char* const blocks[2] = {buffers[0] + frontRoom, buffers[1] + frontRoom};
 
 // A reader that has gone away (| head) needs no message: on POSIX SIGPIPE has
 // already ended the program, unless it was ignored; then, and on Windows,
@@ -90,7 +98,7 @@ int editEach(char** names, int count, const FilterOptions& options)
         if (std::strcmp(names[i], standardInputName) == 0 || namesDescriptor(names[i])) {
             reportFile(names[i], "standard input cannot be edited in place");
             status = 1;
-        } else if (collapseInPlace(names[i], options, piece, COLLAPSE_SPACES_READ_SIZE) != 0) {
+        } else if (collapseInPlace(names[i], options, blocks[0], readSize) != 0) {
             status = 1;
         }
     }
@@ -125,15 +133,19 @@ int filterAll(char** names, int count, const FilterOptions& options)
             status = 1;
             continue;
         }
-        const CollapseResult result =
-            collapseInput(&stream, fd, piece, COLLAPSE_SPACES_READ_SIZE, standardOutput);
-        const int error = errno;
-        if (!isStandardInput) {
-            closeInput(fd);
+        CollapseResult result = collapseDone;
+        {
+            BlockReader reader(fd, blocks, blockSize, readSize);
+            result = collapseBlocks(&stream, reader, readSize, standardOutput);
         }
+        const int error = errno;
+        // Not closed: the reader, let go, may still be reading it.
         if (result == collapseWriteFailed) {
             errno = error;
             return writeFailed();
+        }
+        if (!isStandardInput) {
+            closeInput(fd);
         }
         if (result == collapseReadFailed) {
             reportFileError(name, error);
