@@ -8,11 +8,12 @@
 #include <hwy/highway.h>
 
 #include "del_space/engine_config.h"
-#include "del_space/judge-inl.h"
+#include "del_space/clean_group-inl.h"
 #include "del_space/pack_compress-inl.h"
 #include "del_space/pack_shuffle-inl.h"
 #include "del_space/rules.h"
 #include "del_space/text_end-inl.h"
+#include "del_space/unit-inl.h"
 
 #include <gtest/gtest.h>
 
@@ -121,16 +122,6 @@ namespace HWY_NAMESPACE {
 
 #if DELSPACE_VECTOR_TARGET
 
-// A unit's bytes and a keep mask as the target's packing takes them.
-Kept keptUnit(const std::uint8_t* bytes, std::uint64_t keep)
-{
-#if DELSPACE_BYTE_COMPRESS
-    return {hn::LoadU(D(), bytes), hn::Mask<D>{_cvtu64_mask64(keep)}};
-#else
-    return {bytes, keep};
-#endif
-}
-
 // Judging: every full unit at every offset, and the last bytes of every
 // length, against the byte rule.
 void JudgesAsTheRuleDoes()
@@ -234,7 +225,7 @@ void StoresTheKeptBytes()
         for (const bool whole : {false, true}) {
             std::vector<std::uint8_t> out(3 * unit, '#');
             std::uint8_t* const to = out.data() + unit;
-            const Packed packed = pack(keptUnit(bytes, keep));
+            const Packed packed = pack(keptAt(bytes, keep));
             if (whole) {
                 storeWhole(packed, to);
             } else {

@@ -13,9 +13,9 @@
 #include "del_space/engine.h"
 #include "del_space/engine_config.h"
 #include "del_space/exact_loads.h"
-#include "del_space/judge-inl.h"
 #include "del_space/line_loop-inl.h"
 #include "del_space/rules.h"
+#include "del_space/separators-inl.h"
 #include "del_space/short_string-inl.h"
 #include "del_space/text_end-inl.h"
 #include "del_space/whole_loop-inl.h"
@@ -30,22 +30,11 @@ namespace HWY_NAMESPACE {
 
 #if DELSPACE_VECTOR_TARGET
 
-// size less the run of separators that data[0, size) ends with, a unit at
-// a time.
-template <class Sep>
-HWY_INLINE std::size_t withoutTrailingRun(const std::uint8_t* s, std::size_t size)
-{
-    while (size >= unit && separatorBits<Sep>(s + size - unit) == allBits) {
-        size -= unit;
-    }
-    return trimmedSize<Sep>(reinterpret_cast<const char*>(s), size);
-}
-
 // Out of line, so that short texts need not set up its frame.
 template <class Sep = Spaces>
 HWY_NOINLINE std::size_t longBuffer(std::uint8_t* s, std::size_t size, bool afterSpace)
 {
-    Sized<Sep> text(s, withoutTrailingRun<Sep>(s, size), exactLoads());
+    Sized<Sep> text(s, runStart<Sep>(s, size), exactLoads());
     return wholeRule(text, s, {text.start(0, afterSpace), 0});
 }
 

@@ -10,7 +10,8 @@
 //           size, so that a unit's mask is one 64-bit word: bit k, byte k
 //   rule    which bytes go: the whole-text rule (a space after a space), or
 //           the per-line rule (line ends end runs too)
-//   judge   work out a unit's keep mask under a rule (judge-inl.h)
+//   judge   work out a unit's keep mask under a rule (pack_compress-inl.h,
+//           pack_shuffle-inl.h)
 //   keep    the mask of the bytes that stay; kept: a judged unit, its bytes
 //           and its keep mask, as the target's packing wants them
 //   pack    move a unit's kept bytes together; store: write them at the

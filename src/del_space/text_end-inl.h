@@ -13,7 +13,11 @@
 
 #include <hwy/highway.h>
 
-#include "del_space/judge-inl.h"
+#include "del_space/clean_group-inl.h"
+#include "del_space/pack_compress-inl.h"
+#include "del_space/pack_shuffle-inl.h"
+#include "del_space/separators-inl.h"
+#include "del_space/unit-inl.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,24 +27,6 @@ namespace delspace {
 namespace HWY_NAMESPACE {
 
 #if DELSPACE_VECTOR_TARGET
-
-// Where the first byte at or after i that is no separator lies in the
-// units at p + i, up to n: the end of a leading run.
-template <class Sep = Spaces>
-HWY_INLINE std::size_t runEnd(const std::uint8_t* p, std::size_t i, std::size_t n)
-{
-    while (i + unit <= n) {
-        const std::uint64_t others = ~separatorBits<Sep>(p + i);
-        if (others != 0) {
-            return i + hwy::Num0BitsBelowLS1Bit_Nonzero64(others);
-        }
-        i += unit;
-    }
-    while (i < n && Sep::is(static_cast<char>(p[i]))) {
-        ++i;
-    }
-    return i;
-}
 
 // Text of a known size, n bytes at s, whose words a class of separators
 // divides: full units wherever they start; its last bytes are judged where
@@ -117,7 +103,7 @@ template <class Sep = Spaces> class Sized {
     {
         const std::size_t left = n_ - i;
         const std::uint8_t* bytes = lastUnitBytes(s_ + i, left, copy_, exact_);
-        return judgeWholeLast<Sep>(bytes, left == unit ? allBits : bitsBelow(left));
+        return judgeWholeLast<Sep>(bytes, firstBits(left));
     }
 
   private:
@@ -205,20 +191,10 @@ class Terminated {
     }
 
     // The bytes from i to the terminator, at most a unit: those of the unit
-    // that holds i, and of the next where the terminator lies there. Masked
-    // loads take them from i; else a terminator within the unit that holds
-    // i is judged in that aligned unit, as the next may lie in a page that
-    // the string does not reach.
+    // that holds i, and of the next where the terminator lies there.
     Kept last(std::size_t i) const
     {
-        const std::size_t left = endWithin(i);
-#if !DELSPACE_BYTE_COMPRESS
-        const std::size_t k = offset(i);
-        if (k + left < unit) {
-            return judgeWholeLast(aligned(i), bitsBelow(k + left) & ~bitsBelow(k));
-        }
-#endif
-        return judgeWholeLast(s_ + i, left == unit ? allBits : bitsBelow(left));
+        return judgeStringEnd(s_ + i, offset(i), endWithin(i));
     }
 
   private:

@@ -12,10 +12,12 @@
 
 #include <hwy/highway.h>
 
-#include "del_space/judge-inl.h"
+#include "del_space/clean_group-inl.h"
 #include "del_space/pack_compress-inl.h"
 #include "del_space/pack_shuffle-inl.h"
+#include "del_space/separators-inl.h"
 #include "del_space/text_end-inl.h"
+#include "del_space/unit-inl.h"
 
 #include <cstddef>
 #include <cstdint>
