@@ -7,8 +7,8 @@
 #include <hwy/foreach_target.h>  // before highway.h
 #include <hwy/highway.h>
 
+#include "del_space/clean_span-inl.h"
 #include "del_space/engine_config.h"
-#include "del_space/clean_group-inl.h"
 #include "del_space/pack_compress-inl.h"
 #include "del_space/pack_shuffle-inl.h"
 #include "del_space/rules.h"
@@ -109,7 +109,7 @@ inline std::string lineOutput(const std::string& text, bool leading, delSpaceStr
     delSpaceStreamInit(state, DELSPACE_PER_LINE);
     state->atStart = leading ? 1 : 0;
     delspace::Cursor at{0, 0};
-    delspace::lineBytes(state, &copy[0], at, copy.size(), false);
+    delspace::lineBytes(&copy[0], copy.size(), at, state, false);
     return copy.substr(0, at.write);
 }
 
@@ -177,23 +177,23 @@ void JudgesLinesAsTheByteLoopDoes()
     }
 }
 
-// A clean group is one in which the rule drops nothing: under the whole-text
+// A clean span is one in which the rule drops nothing: under the whole-text
 // rule exactly then; per line, the byte loop gives its bytes back.
-void FindsCleanGroups()
+void FindsCleanSpans()
 {
     for (const std::string& text : enginecases::texts()) {
-        for (std::size_t from = 0; from + group < text.size(); ++from) {
+        for (std::size_t from = 0; from + span < text.size(); ++from) {
             const auto* p = reinterpret_cast<const std::uint8_t*>(text.data() + from);
             bool clean = true;
-            for (std::size_t k = 0; k < group; ++k) {
+            for (std::size_t k = 0; k < span; ++k) {
                 clean = clean && delspace::keptByWhole(text[from + k], text[from + k + 1]);
             }
             ASSERT_EQ(dropsNothing<false>(p), clean) << "[" << text << "] from " << from;
             if (dropsNothing<true>(p)) {
-                const std::string piece = text.substr(from, group + 1);
+                const std::string piece = text.substr(from, span + 1);
                 delSpaceStream state;
-                ASSERT_EQ(enginecases::lineOutput(piece, false, &state).substr(0, group),
-                          piece.substr(0, group))
+                ASSERT_EQ(enginecases::lineOutput(piece, false, &state).substr(0, span),
+                          piece.substr(0, span))
                     << "[" << text << "] from " << from;
             }
         }
@@ -229,7 +229,7 @@ void StoresTheKeptBytes()
             if (whole) {
                 storeWhole(packed, to);
             } else {
-                storeExact(packed, count, to);
+                storeTight(packed, count, to);
             }
             ASSERT_EQ(std::string(to, to + count), expected)
                 << "keep " << keep << " whole " << whole;
@@ -309,7 +309,7 @@ void FindsTheEndOfAString()
                         // The kept bytes, wherever in its unit the target judged them.
                         const Kept kept = string.last(i);
                         std::uint8_t out[unit];
-                        storeExact(pack(kept), keptCount(kept), out);
+                        storeTight(pack(kept), keptCount(kept), out);
                         const std::string expected = enginecases::keptOf(
                             s + i, enginecases::wholeMask(std::string(view), i, length - i));
                         ASSERT_EQ(std::string(out, out + keptCount(kept)), expected) << i;
@@ -324,7 +324,7 @@ void FindsTheEndOfAString()
 
 void JudgesAsTheRuleDoes() {}
 void JudgesLinesAsTheByteLoopDoes() {}
-void FindsCleanGroups() {}
+void FindsCleanSpans() {}
 void StoresTheKeptBytes() {}
 void FindsTheEndOfSizedText() {}
 void FindsTheEndOfAString() {}
@@ -343,7 +343,7 @@ HWY_AFTER_NAMESPACE();
 namespace delspace {
 HWY_EXPORT(JudgesAsTheRuleDoes);
 HWY_EXPORT(JudgesLinesAsTheByteLoopDoes);
-HWY_EXPORT(FindsCleanGroups);
+HWY_EXPORT(FindsCleanSpans);
 HWY_EXPORT(StoresTheKeptBytes);
 HWY_EXPORT(FindsTheEndOfSizedText);
 HWY_EXPORT(FindsTheEndOfAString);
@@ -379,9 +379,9 @@ TEST_P(Engine, JudgesLinesAsTheByteLoopDoes)
     HWY_DYNAMIC_DISPATCH(delspace::JudgesLinesAsTheByteLoopDoes)();
 }
 
-TEST_P(Engine, FindsCleanGroups)
+TEST_P(Engine, FindsCleanSpans)
 {
-    HWY_DYNAMIC_DISPATCH(delspace::FindsCleanGroups)();
+    HWY_DYNAMIC_DISPATCH(delspace::FindsCleanSpans)();
 }
 
 TEST_P(Engine, StoresTheKeptBytes)

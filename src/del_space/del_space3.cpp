@@ -32,31 +32,28 @@ namespace HWY_NAMESPACE {
 
 // Out of line, so that short texts need not set up its frame.
 template <class Sep = Spaces>
-HWY_NOINLINE std::size_t longBuffer(std::uint8_t* s, std::size_t size, bool afterSpace)
+HWY_NOINLINE std::size_t longBuffer(std::uint8_t* s, std::size_t size, bool afterSeparator)
 {
     Sized<Sep> text(s, runStart<Sep>(s, size), exactLoads());
-    return wholeRule(text, s, {text.start(0, afterSpace), 0});
+    return wholeRule(text, s, {text.start(0, afterSeparator), 0});
 }
 
 // A wider class takes the units' loop at every size: the short forms serve
 // the space alone.
-std::size_t CollapseWhole(char* data, std::size_t size, bool afterSpace, int separators)
+std::size_t CollapseWhole(char* data, std::size_t size, bool afterSeparator, int separators)
 {
     auto* s = reinterpret_cast<std::uint8_t*>(data);
     if (size == 0) {
         return 0;  // no load, and no arithmetic on a pointer that may be null
     }
-    if (separators == DELSPACE_BLANKS) {
-        return longBuffer<Blanks>(s, size, afterSpace);
-    }
-    if (separators == DELSPACE_WHITESPACE) {
-        return longBuffer<Whitespace>(s, size, afterSpace);
-    }
-    std::size_t length = 0;
-    if (afterSpace && !exactLoads() && shortBuffer(s, size, length)) {
-        return length;
-    }
-    return longBuffer(s, size, afterSpace);
+    return bySeparators(separators, [&](auto sep) {
+        using Sep = decltype(sep);
+        std::size_t length = 0;
+        if (onlySpace<Sep> && afterSeparator && !exactLoads() && shortBuffer(s, size, length)) {
+            return length;
+        }
+        return longBuffer<Sep>(s, size, afterSeparator);
+    });
 }
 
 // Out of line, so that short strings need not set up its frame. Under the
@@ -99,10 +96,9 @@ void DelSpace3(char* str)
     stringBytes(str);
 }
 
-std::size_t CollapseWhole(char* data, std::size_t size, bool afterSpace, int separators)
+std::size_t CollapseWhole(char* data, std::size_t size, bool afterSeparator, int separators)
 {
-    return bySeparators(
-        separators, [&](auto sep) { return collapseBytes<decltype(sep)>(data, size, afterSpace); });
+    return collapseBytesWith(data, size, afterSeparator, separators);
 }
 
 // No units: the stream's byte loop does all of it.
@@ -174,9 +170,9 @@ std::int64_t dispatchedTarget()
     return DELSPACE_DISPATCH(BuiltFor)();
 }
 
-std::size_t collapseWhole(char* data, std::size_t size, bool afterSpace, int separators)
+std::size_t collapseWhole(char* data, std::size_t size, bool afterSeparator, int separators)
 {
-    return DELSPACE_DISPATCH(CollapseWhole)(data, size, afterSpace, separators);
+    return DELSPACE_DISPATCH(CollapseWhole)(data, size, afterSeparator, separators);
 }
 
 void collapseLines(char* data, std::size_t n, Cursor* at, delSpaceStream* state)

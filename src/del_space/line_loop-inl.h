@@ -11,7 +11,7 @@
 
 #include <hwy/highway.h>
 
-#include "del_space/clean_group-inl.h"
+#include "del_space/clean_span-inl.h"
 #include "del_space/pack_compress-inl.h"
 #include "del_space/pack_shuffle-inl.h"
 #include "del_space/separators-inl.h"
@@ -30,7 +30,7 @@ namespace HWY_NAMESPACE {
 #if DELSPACE_VECTOR_TARGET
 
 // One step: the unit at the reader judged with the next unit's carry and
-// stored at the writer, whole or exactly; the cursor and carry move on.
+// stored at the writer, whole or tight; the cursor and carry move on.
 template <class Sep>
 HWY_INLINE Cursor lineStep(std::uint8_t* s, Cursor at, LineCarry& carry, std::uint64_t& leading,
                            bool whole)
@@ -38,7 +38,7 @@ HWY_INLINE Cursor lineStep(std::uint8_t* s, Cursor at, LineCarry& carry, std::ui
     const LineCarry next = lineCarry<Sep>(s + at.read + unit);
     const Kept kept = judgeLine<Sep>(s + at.read, carry, next, leading);
     carry = next;
-    return {at.read + unit, at.write + storeKept<Sep>(kept, whole, s + at.write)};
+    return {at.read + unit, at.write + storeKept<Sep>(kept, s + at.write, whole)};
 }
 
 // The per-line rule on the units of s from at while what judging each reads
@@ -49,12 +49,12 @@ HWY_INLINE Cursor lineStep(std::uint8_t* s, Cursor at, LineCarry& carry, std::ui
 template <class Sep = Spaces>
 HWY_INLINE Cursor lineRule(std::uint8_t* s, std::size_t n, Cursor at, std::uint64_t& leading)
 {
-    // While nothing has been dropped, clean groups stay where they are. A
+    // While nothing has been dropped, clean spans stay where they are. A
     // space at the first byte goes if it begins a line.
-    while (at.write == at.read && n - at.read >= group + lineReach &&
+    while (at.write == at.read && n - at.read >= span + lineReach &&
            (leading == 0 || !Sep::is(static_cast<char>(s[at.read]))) &&
            dropsNothing<true, Sep>(s + at.read)) {
-        at.read += group;
+        at.read += span;
         at.write = at.read;
         leading = s[at.read - 1] == '\n' ? 1 : 0;
     }
@@ -71,7 +71,7 @@ HWY_INLINE Cursor lineRule(std::uint8_t* s, std::size_t n, Cursor at, std::uint6
         const LineCarry next = lineCarry<Sep>(s + at.read + unit);
         const Kept kept = judgeLine<Sep>(s + at.read, carry, next, leading);
         if (keepBits(kept) != allBits || !onlySpace<Sep>) {  // a blank may become a space
-            at.write += storeKept<Sep>(kept, at.read < wholeBelow, s + at.write);
+            at.write += storeKept<Sep>(kept, s + at.write, at.read < wholeBelow);
         } else {
             at.write += unit;
         }

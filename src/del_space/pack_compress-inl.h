@@ -248,7 +248,7 @@ HWY_INLINE void storeWhole(Packed packed, std::uint8_t* to)
     hn::StoreU(packed, D(), to);
 }
 
-HWY_INLINE void storeExact(Packed packed, std::size_t count, std::uint8_t* to)
+HWY_INLINE void storeTight(Packed packed, std::size_t count, std::uint8_t* to)
 {
     const D d;
     hn::BlendedStore(packed, hn::FirstN(d, count), d, to);
@@ -268,7 +268,7 @@ HWY_INLINE bool collapseUnit(std::uint8_t* s, std::size_t n, std::size_t& length
     const std::uint64_t keep = shortKeep(maskBits(d, hn::Eq(bytes, hn::Set(d, ' '))), n);
     const Kept kept{bytes, hn::Mask<D>{_cvtu64_mask64(keep)}};
     const std::size_t count = keptCount(kept);
-    storeExact(pack(kept), count, s);
+    storeTight(pack(kept), count, s);
     length = count;
     return true;
 }

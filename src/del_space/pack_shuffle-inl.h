@@ -183,7 +183,7 @@ HWY_INLINE void storeHalves(hn::Vec<D16> block, std::uint8_t* low, std::uint8_t*
 // whole by a second shuffle that joins its two groups, separators as
 // spaces; returns how many.
 template <class Sep = Spaces>
-HWY_INLINE std::size_t packBlockExactly(Block block, unsigned keep, std::uint8_t* to)
+HWY_INLINE std::size_t packBlockTight(Block block, unsigned keep, std::uint8_t* to)
 {
     const Block bytes = asWritten<Sep>(D16(), block);
     const unsigned low = keep & 0xFF;
@@ -386,14 +386,14 @@ HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, const G
 
 // Writes exactly the count kept bytes of the unit at from to to: each block
 // that keeps a byte is packed whole with a second shuffle that joins its two
-// groups, and stored byte-exact. Only the blocks that keep bytes are
+// groups, and stored tight. Only the blocks that keep bytes are
 // visited, one or two in a short string.
 template <class Sep>
-HWY_INLINE void packExactly(const std::uint8_t* from, std::uint64_t keep, std::uint8_t* to)
+HWY_INLINE void packTight(const std::uint8_t* from, std::uint64_t keep, std::uint8_t* to)
 {
     while (keep != 0) {
         const std::size_t b = hwy::Num0BitsBelowLS1Bit_Nonzero64(keep) / 16;
-        to += packBlockExactly<Sep>(hn::LoadU(D16(), from + 16 * b), keep >> (16 * b) & 0xFFFF, to);
+        to += packBlockTight<Sep>(hn::LoadU(D16(), from + 16 * b), keep >> (16 * b) & 0xFFFF, to);
         keep &= ~(std::uint64_t{0xFFFF} << (16 * b));
     }
 }
@@ -420,9 +420,9 @@ template <class Sep> HWY_INLINE void storeWhole(const PackedAs<Sep>& packed, std
 
 // Exactly a unit's kept bytes at to.
 template <class Sep>
-HWY_INLINE void storeExact(const PackedAs<Sep>& packed, std::size_t /*count*/, std::uint8_t* to)
+HWY_INLINE void storeTight(const PackedAs<Sep>& packed, std::size_t /*count*/, std::uint8_t* to)
 {
-    packExactly<Sep>(packed.kept.bytes, packed.kept.keep, to);
+    packTight<Sep>(packed.kept.bytes, packed.kept.keep, to);
 }
 
 #endif  // !DELSPACE_BYTE_COMPRESS

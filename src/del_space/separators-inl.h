@@ -113,7 +113,7 @@ template <class Sep> HWY_INLINE std::uint64_t separatorBits(const std::uint8_t* 
 // Where the first byte at or after i that is no separator lies in the
 // units at p + i, up to n: the end of a leading run, a unit at a time.
 template <class Sep = Spaces>
-HWY_INLINE std::size_t runEnd(const std::uint8_t* p, std::size_t i, std::size_t n)
+HWY_INLINE std::size_t runEnd(const std::uint8_t* p, std::size_t n, std::size_t i)
 {
     while (i + unit <= n) {
         const std::uint64_t others = ~separatorBits<Sep>(p + i);

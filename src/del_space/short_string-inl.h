@@ -27,7 +27,7 @@ namespace HWY_NAMESPACE {
 
 #if DELSPACE_VECTOR_TARGET
 
-// The window: 32 bytes, two blocks packed and stored exactly, one behind the
+// The window: 32 bytes, two blocks packed and stored tight, one behind the
 // other. With AVX3_DL too: its compress and masked store measured slower
 // here.
 constexpr std::size_t window = 32;
@@ -40,8 +40,8 @@ HWY_INLINE std::size_t collapseWindow(std::uint8_t* s, Block low, Block high, st
     const auto space = hn::Set(d16, ' ');
     const std::uint64_t keep =
         shortKeep(maskBits(d16, hn::Eq(low, space)) | maskBits(d16, hn::Eq(high, space)) << 16, n);
-    const std::size_t first = packBlockExactly(low, keep & 0xFFFF, s);
-    return first + packBlockExactly(high, keep >> 16 & 0xFFFF, s + first);
+    const std::size_t first = packBlockTight(low, keep & 0xFFFF, s);
+    return first + packBlockTight(high, keep >> 16 & 0xFFFF, s + first);
 }
 
 // A string that ends within the window at s; returns false for any other.

@@ -25,16 +25,16 @@ namespace HWY_NAMESPACE {
 
 #if DELSPACE_VECTOR_TARGET
 
-// A judged unit packed and stored at to, whole or exactly; returns how many
+// A judged unit packed and stored at to, whole or tight; returns how many
 // bytes it keeps, the writer's step.
 template <class Sep>
-HWY_INLINE std::size_t storeKept(const Kept& kept, bool whole, std::uint8_t* to)
+HWY_INLINE std::size_t storeKept(const Kept& kept, std::uint8_t* to, bool whole)
 {
     const std::size_t count = keptCount(kept);
     if (whole) {
         storeWhole(pack<Sep>(kept), to);
     } else {
-        storeExact(pack<Sep>(kept), count, to);
+        storeTight(pack<Sep>(kept), count, to);
     }
     return count;
 }
@@ -48,7 +48,7 @@ HWY_INLINE void storeHeld(const Held& held, std::size_t count, std::size_t cover
     if (covered > junkBehind(count)) {
         storeWhole(held, to);
     } else {
-        storeExact(held, count, to);
+        storeTight(held, count, to);
     }
 }
 

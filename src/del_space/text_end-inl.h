@@ -13,7 +13,7 @@
 
 #include <hwy/highway.h>
 
-#include "del_space/clean_group-inl.h"
+#include "del_space/clean_span-inl.h"
 #include "del_space/pack_compress-inl.h"
 #include "del_space/pack_shuffle-inl.h"
 #include "del_space/separators-inl.h"
@@ -40,10 +40,11 @@ template <class Sep = Spaces> class Sized {
 
     // Where judging begins at i: after the leading run if a separator stood
     // before.
-    std::size_t start(std::size_t i, bool afterSpace) const
+    std::size_t start(std::size_t i, bool afterSeparator) const
     {
-        return afterSpace && i < n_ && Sep::is(static_cast<char>(s_[i])) ? runEnd<Sep>(s_, i, n_)
-                                                                         : i;
+        return afterSeparator && i < n_ && Sep::is(static_cast<char>(s_[i]))
+                   ? runEnd<Sep>(s_, n_, i)
+                   : i;
     }
 
     // The end is known, so whole stores may go as far as wholeStoresBelow
@@ -72,10 +73,10 @@ template <class Sep = Spaces> class Sized {
         return n_ - i > unit;
     }
 
-    // Whether a group stands at i, with its byte after it, that drops nothing.
+    // Whether a span stands at i, with its byte after it, that drops nothing.
     bool clean(std::size_t i) const
     {
-        return n_ - i > group && dropsNothing<false, Sep>(s_ + i);
+        return n_ - i > span && dropsNothing<false, Sep>(s_ + i);
     }
 
     // A unit's kept bytes may be stored whole, junk behind them included,
@@ -167,17 +168,17 @@ class Terminated {
         return !anyNul(s_ + i, unit);
     }
 
-    // i at a unit boundary. The group and the byte after it are tested in
+    // i at a unit boundary. The span and the byte after it are tested in
     // one pass where they lie within one page; where the byte after lies in
-    // the next, the group's units are first tested for a NUL one by one,
+    // the next, the span's units are first tested for a NUL one by one,
     // each only if the string reaches it.
     bool clean(std::size_t i) const
     {
         const std::uint8_t* p = s_ + i;
-        if (withinPage(p, group + 1)) {
+        if (withinPage(p, span + 1)) {
             return dropsNothing<false>(p, true);
         }
-        for (std::size_t k = 0; k < group; k += unit) {
+        for (std::size_t k = 0; k < span; k += unit) {
             if (anyNul(p + k, unit)) {
                 return false;
             }

@@ -12,7 +12,7 @@
 
 #include <hwy/highway.h>
 
-#include "del_space/clean_group-inl.h"
+#include "del_space/clean_span-inl.h"
 #include "del_space/pack_compress-inl.h"
 #include "del_space/pack_shuffle-inl.h"
 #include "del_space/separators-inl.h"
@@ -30,41 +30,41 @@ namespace HWY_NAMESPACE {
 #if DELSPACE_VECTOR_TARGET
 
 // Until the first byte is dropped, the bytes stay where they are: clean
-// groups pass after one test each, then units are judged until one drops a
+// spans pass after one test each, then units are judged until one drops a
 // byte, which is stored. The writer steps by a whole unit here, not by a
 // count, so that no unit's address waits on the count of the one before.
 template <class Text> HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* s, std::size_t read)
 {
     using Sep = typename Text::Separators;
     // The unit test first: for a string it is one load, and it keeps a
-    // short string from testing a group past its end.
+    // short string from testing a span past its end.
     while (text.full(read) && text.clean(read)) {
-        read += group;
+        read += span;
     }
     for (; text.full(read); read += unit) {
         const Kept kept = judgeWhole<Sep>(s + read);
         const std::size_t count = keptCount(kept);
         if (count != unit || !onlySpace<Sep>) {  // a separator may become a space
-            storeExact(pack<Sep>(kept), count, s + read);
+            storeTight(pack<Sep>(kept), count, s + read);
             return {read + unit, read + count};
         }
     }
     return {read, read};
 }
 
-// The last bytes of the text from at, stored exactly; returns where the
+// The last bytes of the text from at, stored tight; returns where the
 // output ends.
 template <class Text> HWY_INLINE std::size_t storeLast(Text& text, std::uint8_t* s, Cursor at)
 {
-    return at.write + storeKept<typename Text::Separators>(text.last(at.read), false, s + at.write);
+    return at.write + storeKept<typename Text::Separators>(text.last(at.read), s + at.write, false);
 }
 
 // One step: the unit at the reader judged and stored at the writer, whole
-// or exactly; the cursor moves on.
+// or tight; the cursor moves on.
 template <class Sep> HWY_INLINE Cursor wholeStep(std::uint8_t* s, Cursor at, bool whole)
 {
     const Kept kept = judgeWhole<Sep>(s + at.read);
-    return {at.read + unit, at.write + storeKept<Sep>(kept, whole, s + at.write)};
+    return {at.read + unit, at.write + storeKept<Sep>(kept, s + at.write, whole)};
 }
 
 // Whether that many full units stand from i, each tested only once the one
@@ -121,7 +121,7 @@ template <class Text> HWY_INLINE std::size_t heldUnits(Text& text, std::uint8_t*
         storeHeld(held[k], counts[k], coveredAfter(k, endCount), s + at.write);
         at.write += counts[k];
     }
-    storeExact(pack<Sep>(end), endCount, s + at.write);
+    storeTight(pack<Sep>(end), endCount, s + at.write);
     return at.write + endCount;
 }
 
@@ -168,7 +168,7 @@ template <class Text> HWY_INLINE std::size_t wholeRule(Text& text, std::uint8_t*
         // Else the bytes stay where they are, but for separators that become
         // spaces.
         if (count != head || at.write != at.read || !onlySpace<Sep>) {
-            storeExact(pack<Sep>(kept), count, s + at.write);
+            storeTight(pack<Sep>(kept), count, s + at.write);
         }
         at.write += count;
         at.read += head;

@@ -1,11 +1,11 @@
-// The clean-group test: groups of four units that drop nothing pass after
+// The clean-span test: spans of four units that drop nothing pass after
 // one test each, where no byte has been dropped yet, so that text that is
 // already clean goes at the speed of its loads. Per-target include guard.
-#if defined(DELSPACE_CLEAN_GROUP_INL_H_) == defined(HWY_TARGET_TOGGLE)
-#ifdef DELSPACE_CLEAN_GROUP_INL_H_
-#undef DELSPACE_CLEAN_GROUP_INL_H_
+#if defined(DELSPACE_CLEAN_SPAN_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef DELSPACE_CLEAN_SPAN_INL_H_
+#undef DELSPACE_CLEAN_SPAN_INL_H_
 #else
-#define DELSPACE_CLEAN_GROUP_INL_H_
+#define DELSPACE_CLEAN_SPAN_INL_H_
 #endif
 
 #include "del_space/engine_config.h"
@@ -25,26 +25,26 @@ namespace HWY_NAMESPACE {
 #if DELSPACE_VECTOR_TARGET
 
 // Four units, 256 bytes.
-constexpr std::size_t group = 4 * unit;
+constexpr std::size_t span = 4 * unit;
 
-// Whether no byte of the group at p is dropped by its pair with the byte
+// Whether no byte of the span at p is dropped by its pair with the byte
 // after it, nor changed: under the whole-text rule a separator before a
 // separator; per line also one before an LF or a CR (a CR LF may follow),
 // and an LF before a separator; and any separator but the space, which
-// becomes one. nulEnds: a NUL in the group also counts as dropping, so that
-// a string's group is tested in the same loads. Reads one byte past the
-// group.
+// becomes one. nulEnds: a NUL in the span also counts as dropping, so that
+// a string's span is tested in the same loads. Reads one byte past the
+// span.
 template <bool kPerLine, class Sep = Spaces>
 HWY_INLINE bool dropsNothing(const std::uint8_t* p, bool nulEnds = false)
 {
     const D d;
     const auto space = hn::Set(d, ' ');
-    // A group without a separator drops nothing under either rule, whatever
+    // A span without a separator drops nothing under either rule, whatever
     // follows: long words and binary data pass after this test alone. One
     // with a separator that becomes a space is not clean at all.
     auto leastOther = hn::Set(d, 0xFF);
     auto leastChanged = leastOther;
-    for (std::size_t k = 0; k < group; k += hn::Lanes(d)) {
+    for (std::size_t k = 0; k < span; k += hn::Lanes(d)) {
         const auto bytes = hn::LoadU(d, p + k);
         const auto other = notSeparators<Sep>(d, bytes);
         leastOther = hn::Min(leastOther, nulEnds ? hn::Min(bytes, other) : other);
@@ -62,7 +62,7 @@ HWY_INLINE bool dropsNothing(const std::uint8_t* p, bool nulEnds = false)
     // From here on every separator is a space.
     auto least = hn::Set(d, 0xFF);
     auto leastByte = least;
-    for (std::size_t k = 0; k < group; k += hn::Lanes(d)) {
+    for (std::size_t k = 0; k < span; k += hn::Lanes(d)) {
         const auto bytes = hn::LoadU(d, p + k);
         const auto after = hn::LoadU(d, p + k + 1);
         const auto afterOther = notSeparators<Sep>(d, after);
