@@ -7,7 +7,8 @@
 
 // The rules a byte at a time: their one definition. The builds and targets
 // without vectors run these loops, the vector loops hand them what units
-// cannot decide, and the tests hold every vector function against them.
+// cannot decide, and the tests hold every judging function against them, for
+// every class.
 namespace delspace {
 
 // Where a loop stands in a text that it rewrites in place: it reads at read
