@@ -46,14 +46,19 @@ std::size_t CollapseWhole(char* data, std::size_t size, bool afterSeparator, int
     if (size == 0) {
         return 0;  // no load, and no arithmetic on a pointer that may be null
     }
-    return bySeparators(separators, [&](auto sep) {
-        using Sep = decltype(sep);
-        std::size_t length = 0;
-        if (onlySpace<Sep> && afterSeparator && !exactLoads() && shortBuffer(s, size, length)) {
-            return length;
-        }
-        return longBuffer<Sep>(s, size, afterSeparator);
-    });
+    // Not bySeparators: g++ 12 leaves its lambda out of line, 23 instructions
+    // more a call (delSpaceBuffer on 192 bytes, forced AVX2: 4% more).
+    if (separators == DELSPACE_BLANKS) {
+        return longBuffer<Blanks>(s, size, afterSeparator);
+    }
+    if (separators == DELSPACE_WHITESPACE) {
+        return longBuffer<Whitespace>(s, size, afterSeparator);
+    }
+    std::size_t length = 0;
+    if (afterSeparator && !exactLoads() && shortBuffer(s, size, length)) {
+        return length;
+    }
+    return longBuffer(s, size, afterSeparator);
 }
 
 // Out of line, so that short strings need not set up its frame. Under the
