@@ -32,8 +32,9 @@ constexpr std::size_t span = 4 * unit;
 // separator; per line also one before an LF or a CR (a CR LF may follow),
 // and an LF before a separator; and any separator but the space, which
 // becomes one. nulEnds: a NUL in the span also counts as dropping, so that
-// a string's span is tested in the same loads. Reads one byte past the
-// span.
+// a string's span is tested in the same loads; found in the first pass, so
+// that a string that ends in the span (every string of up to 256 bytes)
+// takes no second. Reads one byte past the span.
 template <bool kPerLine, class Sep = Spaces>
 HWY_INLINE bool dropsNothing(const std::uint8_t* p, bool nulEnds = false)
 {
@@ -44,10 +45,14 @@ HWY_INLINE bool dropsNothing(const std::uint8_t* p, bool nulEnds = false)
     // with a separator that becomes a space is not clean at all.
     auto leastOther = hn::Set(d, 0xFF);
     auto leastChanged = leastOther;
+    auto leastByte = leastOther;
     for (std::size_t k = 0; k < span; k += hn::Lanes(d)) {
         const auto bytes = hn::LoadU(d, p + k);
         const auto other = notSeparators<Sep>(d, bytes);
-        leastOther = hn::Min(leastOther, nulEnds ? hn::Min(bytes, other) : other);
+        leastOther = hn::Min(leastOther, other);
+        if (nulEnds) {
+            leastByte = hn::Min(leastByte, bytes);
+        }
         if constexpr (!onlySpace<Sep>) {
             leastChanged = hn::Min(
                 leastChanged, hn::Xor(bytes, lookUp(d, SeparatorTable<Sep>::others.data(), bytes)));
@@ -56,17 +61,18 @@ HWY_INLINE bool dropsNothing(const std::uint8_t* p, bool nulEnds = false)
     if (!onlySpace<Sep> && !hn::AllFalse(d, hn::Eq(leastChanged, hn::Zero(d)))) {
         return false;
     }
+    if (nulEnds && !hn::AllFalse(d, hn::Eq(leastByte, hn::Zero(d)))) {
+        return false;
+    }
     if (hn::AllFalse(d, hn::Eq(leastOther, hn::Zero(d)))) {
         return true;
     }
     // From here on every separator is a space.
     auto least = hn::Set(d, 0xFF);
-    auto leastByte = least;
     for (std::size_t k = 0; k < span; k += hn::Lanes(d)) {
         const auto bytes = hn::LoadU(d, p + k);
         const auto after = hn::LoadU(d, p + k + 1);
         const auto afterOther = notSeparators<Sep>(d, after);
-        leastByte = hn::Min(leastByte, bytes);
         if constexpr (kPerLine) {
             const auto lf = hn::Set(d, '\n');
             const auto afterEnds =
@@ -77,9 +83,6 @@ HWY_INLINE bool dropsNothing(const std::uint8_t* p, bool nulEnds = false)
         } else {
             least = hn::Min(least, hn::Or(hn::Xor(bytes, space), afterOther));
         }
-    }
-    if (nulEnds) {
-        least = hn::Min(least, leastByte);
     }
     return hn::AllFalse(d, hn::Eq(least, hn::Zero(d)));
 }
