@@ -7,12 +7,13 @@
 #include <hwy/foreach_target.h>  // before highway.h
 #include <hwy/highway.h>
 
+#include "del_space/clean_span-inl.h"
 #include "del_space/engine_config.h"
-#include "del_space/judge-inl.h"
 #include "del_space/pack_compress-inl.h"
 #include "del_space/pack_shuffle-inl.h"
 #include "del_space/rules.h"
 #include "del_space/text_end-inl.h"
+#include "del_space/unit-inl.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +32,14 @@ namespace enginecases {
 
 // The texts that every function meets: runs of spaces, line ends and words
 // that start and end at every place around a unit's edges, and random ones
-// over each alphabet that the rules tell apart.
+// over each alphabet that the rules and the classes tell apart.
 inline const std::vector<std::string>& texts()
 {
     static const std::vector<std::string> all = [] {
         std::vector<std::string> made;
         for (const std::size_t edge : {62, 63, 64, 65, 127, 128, 129, 255, 256, 257, 320}) {
-            for (const char* const around : {"  ", " \n", " \r\n", "\n ", "x ", " x", "\r "}) {
+            for (const char* const around :
+                 {"  ", " \n", " \r\n", "\n ", "x ", " x", "\r ", "\t ", " \t", "\t\n", "\v\f"}) {
                 std::string text(400, 'w');
                 text.replace(edge - 1, std::strlen(around), around);
                 made.push_back(text);
@@ -46,7 +48,8 @@ inline const std::vector<std::string>& texts()
         made.emplace_back(200, ' ');
         made.emplace_back(200, 'w');
         std::mt19937 rng(23);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same every run
-        for (const char* const alphabet : {" x", "  x", " \nx", "  \r\nx", " \x01\xff"}) {
+        for (const char* const alphabet :
+             {" x", "  x", " \nx", "  \r\nx", " \x01\xff", " \tx", " \t\n\v\f\rx\x89"}) {
             const std::size_t letters = std::strlen(alphabet);
             for (int k = 0; k < 60; ++k) {
                 std::string text(64 + rng() % (k % 4 == 0 ? 1100 : 400), ' ');
@@ -75,15 +78,24 @@ struct Room {
     std::string bytes;
 };
 
+// f called with each class of separators.
+template <class F> void forEachClass(F&& f)
+{
+    f(delspace::Spaces{});
+    f(delspace::Blanks{});
+    f(delspace::Whitespace{});
+}
+
 // Which bytes of text[from, from + 64) the whole-text rule keeps, the byte
 // at the end counting as what follows: rules.h's definition.
+template <class Sep = delspace::Spaces>
 inline std::uint64_t wholeMask(const std::string& text, std::size_t from, std::size_t length)
 {
     std::uint64_t mask = 0;
     for (std::size_t k = 0; k < length; ++k) {
         const std::size_t at = from + k;
         const char after = at + 1 < text.size() ? text[at + 1] : '\0';
-        mask |= std::uint64_t{delspace::keptByWhole(text[at], after)} << k;
+        mask |= std::uint64_t{delspace::keptByWhole<Sep>(text[at], after)} << k;
     }
     return mask;
 }
@@ -102,13 +114,14 @@ inline std::string keptOf(const std::uint8_t* bytes, std::uint64_t keep)
 
 // The per-line rule on text by the stream's byte loop from a fresh line
 // state: leading says whether the text begins a line.
+template <class Sep = delspace::Spaces>
 inline std::string lineOutput(const std::string& text, bool leading, delSpaceStream* state)
 {
     std::string copy = text;
-    delSpaceStreamInit(state, DELSPACE_PER_LINE);
+    delSpaceStreamInitWith(state, DELSPACE_PER_LINE | Sep::flag);
     state->atStart = leading ? 1 : 0;
     delspace::Cursor at{0, 0};
-    delspace::lineBytes(state, &copy[0], at, copy.size(), false);
+    delspace::lineBytes<Sep>(&copy[0], copy.size(), at, state, false);
     return copy.substr(0, at.write);
 }
 
@@ -121,46 +134,39 @@ namespace HWY_NAMESPACE {
 
 #if DELSPACE_VECTOR_TARGET
 
-// A unit's bytes and a keep mask as the target's packing takes them.
-Kept keptUnit(const std::uint8_t* bytes, std::uint64_t keep)
-{
-#if DELSPACE_BYTE_COMPRESS
-    return {hn::LoadU(D(), bytes), hn::Mask<D>{_cvtu64_mask64(keep)}};
-#else
-    return {bytes, keep};
-#endif
-}
-
 // Judging: every full unit at every offset, and the last bytes of every
-// length, against the byte rule.
+// length, against the byte rule, for every class.
 void JudgesAsTheRuleDoes()
 {
-    using enginecases::texts;
-    for (const std::string& text : texts()) {
-        enginecases::Room room(text.size());
-        std::uint8_t* const s = room.at(0);
-        std::copy(text.begin(), text.end(), s);
-        for (std::size_t from = 0; from + unit < text.size(); ++from) {
-            ASSERT_EQ(keepBits(judgeWhole(s + from)), enginecases::wholeMask(text, from, unit))
-                << "[" << text << "] from " << from;
+    enginecases::forEachClass([](auto sep) {
+        using Sep = decltype(sep);
+        for (const std::string& text : enginecases::texts()) {
+            enginecases::Room room(text.size());
+            std::uint8_t* const s = room.at(0);
+            std::copy(text.begin(), text.end(), s);
+            for (std::size_t from = 0; from + unit < text.size(); ++from) {
+                ASSERT_EQ(keepBits(judgeWhole<Sep>(s + from)),
+                          enginecases::wholeMask<Sep>(text, from, unit))
+                    << "[" << text << "] from " << from << " class " << Sep::flag;
+            }
+            const std::size_t n = text.size();
+            for (std::size_t left = 1; left <= unit && left <= n; ++left) {
+                const std::size_t from = n - left;
+                alignas(64) std::uint8_t last[unit];
+                std::memset(last, ' ', unit);  // spaces behind the text must not count
+                std::memcpy(last, s + from, left);
+                ASSERT_EQ(keepBits(judgeWholeLast<Sep>(last, firstBits(left))),
+                          enginecases::wholeMask<Sep>(text, from, left))
+                    << "[" << text << "] last " << left << " class " << Sep::flag;
+            }
         }
-        const std::size_t n = text.size();
-        for (std::size_t left = 1; left <= unit && left <= n; ++left) {
-            const std::size_t from = n - left;
-            alignas(64) std::uint8_t last[unit];
-            std::memset(last, ' ', unit);  // spaces behind the text must not count
-            std::memcpy(last, s + from, left);
-            const std::uint64_t present = left == unit ? allBits : bitsBelow(left);
-            ASSERT_EQ(keepBits(judgeWholeLast(last, present)),
-                      enginecases::wholeMask(text, from, left))
-                << "[" << text << "] last " << left;
-        }
-    }
+    });
 }
 
 // Per line: the units' kept bytes, judged with what follows them, begin the
-// byte loop's output, and the byte loop goes on from the units' state.
-void JudgesLinesAsTheByteLoopDoes()
+// byte loop's output, and the byte loop goes on from the units' state; for
+// spaces and blanks, the classes that a line stream takes.
+template <class Sep> void judgesLines()
 {
     for (const std::string& text : enginecases::texts()) {
         enginecases::Room room(text.size());
@@ -168,45 +174,64 @@ void JudgesLinesAsTheByteLoopDoes()
         std::copy(text.begin(), text.end(), s);
         for (const bool leading : {true, false}) {
             delSpaceStream state;
-            const std::string expected = enginecases::lineOutput(text, leading, &state);
+            const std::string expected = enginecases::lineOutput<Sep>(text, leading, &state);
             std::uint64_t carried = leading ? 1 : 0;
             std::string out;
             std::size_t at = 0;
-            LineCarry carry = lineCarry(s);
+            LineCarry carry = lineCarry<Sep>(s);
             for (; at + unit + lineReach <= text.size(); at += unit) {
-                const LineCarry next = lineCarry(s + at + unit);
-                const Kept kept = judgeLine(s + at, carry, next, carried);
-                out += enginecases::keptOf(s + at, keepBits(kept));
+                const LineCarry next = lineCarry<Sep>(s + at + unit);
+                const Kept kept = judgeLine<Sep>(s + at, carry, next, carried);
+                std::string bytes = enginecases::keptOf(s + at, keepBits(kept));
+                std::transform(bytes.begin(), bytes.end(), bytes.begin(), written<Sep>);
+                out += bytes;
                 carry = next;
             }
             delSpaceStream rest;
-            out += enginecases::lineOutput(text.substr(at), carried != 0, &rest);
-            ASSERT_EQ(out, expected) << "[" << text << "] leading " << leading;
+            out += enginecases::lineOutput<Sep>(text.substr(at), carried != 0, &rest);
+            ASSERT_EQ(out, expected)
+                << "[" << text << "] leading " << leading << " class " << Sep::flag;
         }
     }
 }
 
-// A clean group is one in which the rule drops nothing: under the whole-text
-// rule exactly then; per line, the byte loop gives its bytes back.
-void FindsCleanGroups()
+void JudgesLinesAsTheByteLoopDoes()
 {
-    for (const std::string& text : enginecases::texts()) {
-        for (std::size_t from = 0; from + group < text.size(); ++from) {
-            const auto* p = reinterpret_cast<const std::uint8_t*>(text.data() + from);
-            bool clean = true;
-            for (std::size_t k = 0; k < group; ++k) {
-                clean = clean && delspace::keptByWhole(text[from + k], text[from + k + 1]);
-            }
-            ASSERT_EQ(dropsNothing<false>(p), clean) << "[" << text << "] from " << from;
-            if (dropsNothing<true>(p)) {
-                const std::string piece = text.substr(from, group + 1);
-                delSpaceStream state;
-                ASSERT_EQ(enginecases::lineOutput(piece, false, &state).substr(0, group),
-                          piece.substr(0, group))
-                    << "[" << text << "] from " << from;
+    judgesLines<Spaces>();
+    judgesLines<Blanks>();
+}
+
+// A clean span is one in which the rule drops nothing and no separator
+// becomes a space: under the whole-text rule exactly then; per line, the
+// byte loop gives its bytes back.
+void FindsCleanSpans()
+{
+    enginecases::forEachClass([](auto sep) {
+        using Sep = decltype(sep);
+        for (const std::string& text : enginecases::texts()) {
+            for (std::size_t from = 0; from + span < text.size(); ++from) {
+                const auto* p = reinterpret_cast<const std::uint8_t*>(text.data() + from);
+                bool clean = true;
+                for (std::size_t k = 0; k < span; ++k) {
+                    const char c = text[from + k];
+                    clean = clean && delspace::keptByWhole<Sep>(c, text[from + k + 1]) &&
+                            delspace::written<Sep>(c) == c;
+                }
+                ASSERT_EQ((dropsNothing<false, Sep>(p)), clean)
+                    << "[" << text << "] from " << from << " class " << Sep::flag;
+                if constexpr (!Sep::is('\n')) {
+                    if (dropsNothing<true, Sep>(p)) {
+                        const std::string piece = text.substr(from, span + 1);
+                        delSpaceStream state;
+                        ASSERT_EQ(
+                            enginecases::lineOutput<Sep>(piece, false, &state).substr(0, span),
+                            piece.substr(0, span))
+                            << "[" << text << "] from " << from << " class " << Sep::flag;
+                    }
+                }
             }
         }
-    }
+    });
 }
 
 // Packing and storing: exactly the kept bytes, in order, and nothing behind
@@ -234,11 +259,11 @@ void StoresTheKeptBytes()
         for (const bool whole : {false, true}) {
             std::vector<std::uint8_t> out(3 * unit, '#');
             std::uint8_t* const to = out.data() + unit;
-            const Packed packed = pack(keptUnit(bytes, keep));
+            const Packed packed = pack(keptAt(bytes, keep));
             if (whole) {
                 storeWhole(packed, to);
             } else {
-                storeExact(packed, count, to);
+                storeTight(packed, count, to);
             }
             ASSERT_EQ(std::string(to, to + count), expected)
                 << "keep " << keep << " whole " << whole;
@@ -255,7 +280,7 @@ void StoresTheKeptBytes()
 
 // The end of sized text: where the leading run ends, where units begin,
 // which are full, how far whole stores may go.
-void FindsTheEndOfSizedText()
+template <class Sep> void findsTheEndOfSizedText()
 {
     for (const std::string& text : enginecases::texts()) {
         const std::size_t n = text.size();
@@ -263,8 +288,11 @@ void FindsTheEndOfSizedText()
             enginecases::Room room(n);
             std::uint8_t* const s = room.at(offset);
             std::copy(text.begin(), text.end(), s);
-            Sized sized(s, n, false);
-            const std::size_t first = text.find_first_not_of(' ');
+            Sized<Sep> sized(s, n, false);
+            const auto firstWord = std::find_if_not(text.begin(), text.end(), Sep::is);
+            const std::size_t first = firstWord == text.end()
+                                          ? std::string::npos
+                                          : static_cast<std::size_t>(firstWord - text.begin());
             ASSERT_EQ(sized.start(0, true), first == std::string::npos ? n : first);
             ASSERT_EQ(sized.start(0, false), 0U);
             for (std::size_t i = 0; i <= n; ++i) {
@@ -279,13 +307,18 @@ void FindsTheEndOfSizedText()
             ASSERT_EQ(below % unit, 0U);
             for (std::size_t a = 0; a < below; a += unit) {
                 ASSERT_TRUE(sized.full(a));
-                const auto spaces =
-                    std::count(text.begin() + static_cast<std::ptrdiff_t>(a), text.end(), ' ');
+                const auto spaces = std::count_if(text.begin() + static_cast<std::ptrdiff_t>(a),
+                                                  text.end(), Sep::is);
                 const std::size_t words = n - a - static_cast<std::size_t>(spaces);
                 ASSERT_GT(words, unit + 1) << "[" << text << "] unit " << a;
             }
         }
     }
+}
+
+void FindsTheEndOfSizedText()
+{
+    enginecases::forEachClass([](auto sep) { findsTheEndOfSizedText<decltype(sep)>(); });
 }
 
 // The end of a string: found in aligned units, never past the unit of its
@@ -318,7 +351,7 @@ void FindsTheEndOfAString()
                         // The kept bytes, wherever in its unit the target judged them.
                         const Kept kept = string.last(i);
                         std::uint8_t out[unit];
-                        storeExact(pack(kept), keptCount(kept), out);
+                        storeTight(pack(kept), keptCount(kept), out);
                         const std::string expected = enginecases::keptOf(
                             s + i, enginecases::wholeMask(std::string(view), i, length - i));
                         ASSERT_EQ(std::string(out, out + keptCount(kept)), expected) << i;
@@ -333,7 +366,7 @@ void FindsTheEndOfAString()
 
 void JudgesAsTheRuleDoes() {}
 void JudgesLinesAsTheByteLoopDoes() {}
-void FindsCleanGroups() {}
+void FindsCleanSpans() {}
 void StoresTheKeptBytes() {}
 void FindsTheEndOfSizedText() {}
 void FindsTheEndOfAString() {}
@@ -352,7 +385,7 @@ HWY_AFTER_NAMESPACE();
 namespace delspace {
 HWY_EXPORT(JudgesAsTheRuleDoes);
 HWY_EXPORT(JudgesLinesAsTheByteLoopDoes);
-HWY_EXPORT(FindsCleanGroups);
+HWY_EXPORT(FindsCleanSpans);
 HWY_EXPORT(StoresTheKeptBytes);
 HWY_EXPORT(FindsTheEndOfSizedText);
 HWY_EXPORT(FindsTheEndOfAString);
@@ -388,9 +421,9 @@ TEST_P(Engine, JudgesLinesAsTheByteLoopDoes)
     HWY_DYNAMIC_DISPATCH(delspace::JudgesLinesAsTheByteLoopDoes)();
 }
 
-TEST_P(Engine, FindsCleanGroups)
+TEST_P(Engine, FindsCleanSpans)
 {
-    HWY_DYNAMIC_DISPATCH(delspace::FindsCleanGroups)();
+    HWY_DYNAMIC_DISPATCH(delspace::FindsCleanSpans)();
 }
 
 TEST_P(Engine, StoresTheKeptBytes)

@@ -13,9 +13,9 @@
 #include "del_space/engine.h"
 #include "del_space/engine_config.h"
 #include "del_space/exact_loads.h"
-#include "del_space/judge-inl.h"
 #include "del_space/line_loop-inl.h"
 #include "del_space/rules.h"
+#include "del_space/separators-inl.h"
 #include "del_space/short_string-inl.h"
 #include "del_space/text_end-inl.h"
 #include "del_space/whole_loop-inl.h"
@@ -30,44 +30,35 @@ namespace HWY_NAMESPACE {
 
 #if DELSPACE_VECTOR_TARGET
 
-// size less the run of separators that data[0, size) ends with, a unit at
-// a time.
-template <class Sep>
-HWY_INLINE std::size_t withoutTrailingRun(const std::uint8_t* s, std::size_t size)
-{
-    while (size >= unit && separatorBits<Sep>(s + size - unit) == allBits) {
-        size -= unit;
-    }
-    return trimmedSize<Sep>(reinterpret_cast<const char*>(s), size);
-}
-
 // Out of line, so that short texts need not set up its frame.
 template <class Sep = Spaces>
-HWY_NOINLINE std::size_t longBuffer(std::uint8_t* s, std::size_t size, bool afterSpace)
+HWY_NOINLINE std::size_t longBuffer(std::uint8_t* s, std::size_t size, bool afterSeparator)
 {
-    Sized<Sep> text(s, withoutTrailingRun<Sep>(s, size), exactLoads());
-    return wholeRule(text, s, {text.start(0, afterSpace), 0});
+    Sized<Sep> text(s, runStart<Sep>(s, size), exactLoads());
+    return wholeRule(text, s, {text.start(0, afterSeparator), 0});
 }
 
 // A wider class takes the units' loop at every size: the short forms serve
 // the space alone.
-std::size_t CollapseWhole(char* data, std::size_t size, bool afterSpace, int separators)
+std::size_t CollapseWhole(char* data, std::size_t size, bool afterSeparator, int separators)
 {
     auto* s = reinterpret_cast<std::uint8_t*>(data);
     if (size == 0) {
         return 0;  // no load, and no arithmetic on a pointer that may be null
     }
+    // Not bySeparators: g++ 12 leaves its lambda out of line, 23 instructions
+    // more a call (delSpaceBuffer on 192 bytes, forced AVX2: 4% more).
     if (separators == DELSPACE_BLANKS) {
-        return longBuffer<Blanks>(s, size, afterSpace);
+        return longBuffer<Blanks>(s, size, afterSeparator);
     }
     if (separators == DELSPACE_WHITESPACE) {
-        return longBuffer<Whitespace>(s, size, afterSpace);
+        return longBuffer<Whitespace>(s, size, afterSeparator);
     }
     std::size_t length = 0;
-    if (afterSpace && !exactLoads() && shortBuffer(s, size, length)) {
+    if (afterSeparator && !exactLoads() && shortBuffer(s, size, length)) {
         return length;
     }
-    return longBuffer(s, size, afterSpace);
+    return longBuffer(s, size, afterSeparator);
 }
 
 // Out of line, so that short strings need not set up its frame. Under the
@@ -110,10 +101,9 @@ void DelSpace3(char* str)
     stringBytes(str);
 }
 
-std::size_t CollapseWhole(char* data, std::size_t size, bool afterSpace, int separators)
+std::size_t CollapseWhole(char* data, std::size_t size, bool afterSeparator, int separators)
 {
-    return bySeparators(
-        separators, [&](auto sep) { return collapseBytes<decltype(sep)>(data, size, afterSpace); });
+    return collapseBytesWith(data, size, afterSeparator, separators);
 }
 
 // No units: the stream's byte loop does all of it.
@@ -181,9 +171,9 @@ std::int64_t dispatchedTarget()
     return DELSPACE_DISPATCH(BuiltFor)();
 }
 
-std::size_t collapseWhole(char* data, std::size_t size, bool afterSpace, int separators)
+std::size_t collapseWhole(char* data, std::size_t size, bool afterSeparator, int separators)
 {
-    return DELSPACE_DISPATCH(CollapseWhole)(data, size, afterSpace, separators);
+    return DELSPACE_DISPATCH(CollapseWhole)(data, size, afterSeparator, separators);
 }
 
 void collapseLines(char* data, std::size_t n, Cursor* at, delSpaceStream* state)

@@ -13,10 +13,9 @@ void delSpace3(char* str)
 
 namespace delspace {
 
-std::size_t collapseWhole(char* data, std::size_t size, bool afterSpace, int separators)
+std::size_t collapseWhole(char* data, std::size_t size, bool afterSeparator, int separators)
 {
-    return bySeparators(
-        separators, [&](auto sep) { return collapseBytes<decltype(sep)>(data, size, afterSpace); });
+    return collapseBytesWith(data, size, afterSeparator, separators);
 }
 
 // No units: the stream's byte loop does all of it.

@@ -52,11 +52,11 @@ template <class Sep> char* linePiece(delSpaceStream* state, char* data, std::siz
     char* base = data - held;
     const std::size_t n = held + *size;
     delspace::Cursor at{held, 0};
-    delspace::lineBytes<Sep>(state, base, at, n, true);
+    delspace::lineBytes<Sep>(base, n, at, state, true);
     if (state->heldSpace == 0) {
         delspace::collapseLines(base, n, &at, state);
     }
-    delspace::lineBytes<Sep>(state, base, at, n, false);
+    delspace::lineBytes<Sep>(base, n, at, state, false);
     *size = at.write;
     return base;
 }

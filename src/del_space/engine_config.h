@@ -20,16 +20,26 @@
 // used) runs the vector engine; the others run the byte loops.
 #define DELSPACE_VECTOR_TARGET (HWY_TARGET != HWY_SCALAR && DELSPACE_LITTLE_ENDIAN)
 
-// The target families, spelled once, each evaluated for the target being
-// compiled. x86: every x86 target, all with SSSE3's byte shuffle; from SSE4
-// on with a popcount instruction. AVX-512: a mask register per compare; with
-// VBMI2 a native byte compress too. The 256-bit x86 targets pack four groups
-// per shuffle; SSSE3 and SSE4 are 128-bit x86.
-#define DELSPACE_X86 (HWY_ARCH_X86 && HWY_TARGET <= HWY_SSSE3)
-#define DELSPACE_POPCNT (HWY_ARCH_X86 && HWY_TARGET <= HWY_SSE4)
-#define DELSPACE_AVX512 (HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL)
+// The capabilities in which the targets differ, each named once for what it
+// is and evaluated for the target being compiled. Only the two packing
+// files (pack_compress-inl.h, pack_shuffle-inl.h) test them: there each
+// difference is a small function of its own.
+//
+// Mask registers (AVX-512): a compare gives a register of bits, one a lane.
+#define DELSPACE_MASK_REGISTERS (HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL)
+// A native byte compress (AVX-512 with VBMI2), with masked loads that read
+// no byte outside the mask: a unit is packed in a register.
 #define DELSPACE_BYTE_COMPRESS (HWY_TARGET == HWY_AVX3_DL)
-#define DELSPACE_X86_128 (HWY_ARCH_X86 && (HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3))
-#define DELSPACE_X86_256 (HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3)
+// A movemask, a vector's top bits moved to a general register, where the
+// mask is a vector (x86 without mask registers: SSSE3, SSE4, AVX2).
+#define DELSPACE_MOVEMASK (HWY_ARCH_X86 && HWY_TARGET <= HWY_SSSE3 && !DELSPACE_MASK_REGISTERS)
+// x86's byte shuffle (SSSE3 on): it indexes by the low nibble and gives 0
+// for an index from 0x80; with it, x86's moves of a vector's 64-bit halves.
+#define DELSPACE_NIBBLE_SHUFFLE (HWY_ARCH_X86 && HWY_TARGET <= HWY_SSSE3)
+// A popcount instruction on general registers (x86 from SSE4 on).
+#define DELSPACE_POPCNT (HWY_ARCH_X86 && HWY_TARGET <= HWY_SSE4)
+// A 256-bit byte shuffle, within each 16-byte lane: four groups a shuffle
+// (AVX2, and AVX-512 without VBMI2, which packs as AVX2 does).
+#define DELSPACE_SHUFFLE_256 (HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3)
 
 #endif

@@ -11,10 +11,13 @@
 
 #include <hwy/highway.h>
 
-#include "del_space/judge-inl.h"
+#include "del_space/clean_span-inl.h"
 #include "del_space/pack_compress-inl.h"
 #include "del_space/pack_shuffle-inl.h"
+#include "del_space/separators-inl.h"
+#include "del_space/store-inl.h"
 #include "del_space/text_end-inl.h"
+#include "del_space/unit-inl.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -26,6 +29,18 @@ namespace HWY_NAMESPACE {
 
 #if DELSPACE_VECTOR_TARGET
 
+// One step: the unit at the reader judged with the next unit's carry and
+// stored at the writer, whole or tight; the cursor and carry move on.
+template <class Sep>
+HWY_INLINE Cursor lineStep(std::uint8_t* s, Cursor at, LineCarry& carry, std::uint64_t& leading,
+                           bool whole)
+{
+    const LineCarry next = lineCarry<Sep>(s + at.read + unit);
+    const Kept kept = judgeLine<Sep>(s + at.read, carry, next, leading);
+    carry = next;
+    return {at.read + unit, at.write + storeKept<Sep>(kept, s + at.write, whole)};
+}
+
 // The per-line rule on the units of s from at while what judging each reads
 // past its end is there too, so it stops up to two units short of n;
 // returns where it stopped. leading: the reader is where a line begins or
@@ -34,12 +49,12 @@ namespace HWY_NAMESPACE {
 template <class Sep = Spaces>
 HWY_INLINE Cursor lineRule(std::uint8_t* s, std::size_t n, Cursor at, std::uint64_t& leading)
 {
-    // While nothing has been dropped, clean groups stay where they are. A
+    // While nothing has been dropped, clean spans stay where they are. A
     // space at the first byte goes if it begins a line.
-    while (at.write == at.read && n - at.read >= group + lineReach &&
+    while (at.write == at.read && n - at.read >= span + lineReach &&
            (leading == 0 || !Sep::is(static_cast<char>(s[at.read]))) &&
            dropsNothing<true, Sep>(s + at.read)) {
-        at.read += group;
+        at.read += span;
         at.write = at.read;
         leading = s[at.read - 1] == '\n' ? 1 : 0;
     }
@@ -55,15 +70,8 @@ HWY_INLINE Cursor lineRule(std::uint8_t* s, std::size_t n, Cursor at, std::uint6
     while (at.write == at.read && n - at.read >= unit + lineReach) {
         const LineCarry next = lineCarry<Sep>(s + at.read + unit);
         const Kept kept = judgeLine<Sep>(s + at.read, carry, next, leading);
-        const std::uint64_t keep = keepBits(kept);
-        if (keep != allBits || !onlySpace<Sep>) {  // a blank may become a space
-            const std::size_t count = keptCount(kept);
-            if (at.read < wholeBelow) {
-                storeWhole(pack<Sep>(kept), s + at.write);
-            } else {
-                storeExact(pack<Sep>(kept), count, s + at.write);
-            }
-            at.write += count;
+        if (keepBits(kept) != allBits || !onlySpace<Sep>) {  // a blank may become a space
+            at.write += storeKept<Sep>(kept, s + at.write, at.read < wholeBelow);
         } else {
             at.write += unit;
         }
@@ -73,21 +81,10 @@ HWY_INLINE Cursor lineRule(std::uint8_t* s, std::size_t n, Cursor at, std::uint6
     // Whole stores, then (the last unit or two) just the kept bytes.
     const std::size_t end = n - lineReach;
     while (at.read + unit <= std::min(wholeBelow, end)) {
-        const LineCarry next = lineCarry<Sep>(s + at.read + unit);
-        const Kept kept = judgeLine<Sep>(s + at.read, carry, next, leading);
-        storeWhole(pack<Sep>(kept), s + at.write);
-        at.write += keptCount(kept);
-        at.read += unit;
-        carry = next;
+        at = lineStep<Sep>(s, at, carry, leading, true);
     }
     while (at.read + unit <= end) {
-        const LineCarry next = lineCarry<Sep>(s + at.read + unit);
-        const Kept kept = judgeLine<Sep>(s + at.read, carry, next, leading);
-        const std::size_t count = keptCount(kept);
-        storeExact(pack<Sep>(kept), count, s + at.write);
-        at.write += count;
-        at.read += unit;
-        carry = next;
+        at = lineStep<Sep>(s, at, carry, leading, false);
     }
     return at;
 }

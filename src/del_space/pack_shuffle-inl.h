@@ -1,7 +1,11 @@
-// Packing a unit's kept bytes without a native byte compress: one table
-// lookup per 8-byte group and a byte shuffle pack each group, stored with one
-// 8-byte store at its offset; where exactly the kept bytes must be written, a
-// second shuffle joins a block's two groups first. Per-target include guard.
+// The shuffle targets' own code: every target without a native byte
+// compress packs a unit's kept bytes by byte shuffles, one table lookup per
+// 8-byte group, each group stored with one 8-byte store at its offset; where
+// exactly the kept bytes must be written, a second shuffle joins a block's
+// two groups first. Here too are the other small functions in which these
+// targets differ: how a mask's bits reach a general register, how a byte
+// shuffle looks a byte up, how group offsets are counted, and the judged
+// unit, whose bytes the packing loads again. Per-target include guard.
 #if defined(DELSPACE_PACK_SHUFFLE_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef DELSPACE_PACK_SHUFFLE_INL_H_
 #undef DELSPACE_PACK_SHUFFLE_INL_H_
@@ -13,8 +17,11 @@
 
 #include <hwy/highway.h>
 
-#include "del_space/judge-inl.h"
+#include "del_space/pack_compress-inl.h"
 #include "del_space/pack_tables.h"
+#include "del_space/rules.h"
+#include "del_space/separators-inl.h"
+#include "del_space/unit-inl.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +33,86 @@ namespace HWY_NAMESPACE {
 
 #if DELSPACE_VECTOR_TARGET
 
-using Block = hn::Vec<D16>;
+#if !DELSPACE_MASK_REGISTERS
+// The bits of a compare's mask, bit k for lane k: a movemask where x86 has
+// one, elsewhere through memory.
+template <class DV> HWY_INLINE std::uint64_t maskBits(DV d, hn::Mask<DV> mask)
+{
+#if DELSPACE_MOVEMASK
+    if constexpr (hn::MaxLanes(DV()) == 32) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(hn::VecFromMask(d, mask).raw));
+    } else {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(hn::VecFromMask(d, mask).raw));
+    }
+#else
+    std::uint8_t bytes[8] = {};
+    const std::size_t stored = hn::StoreMaskBits(d, mask, bytes);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, bytes, stored);  // little-endian: lane k is bit k
+    return bits;
+#endif
+}
+#endif
+
+// x86's byte shuffle takes the low nibble and gives 0 for a byte from 0x80;
+// elsewhere the nibble is masked first.
+template <class DV> HWY_INLINE hn::Vec<DV> lookUp(DV d, const std::uint8_t* table, hn::Vec<DV> v)
+{
+#if DELSPACE_NIBBLE_SHUFFLE
+    return hn::TableLookupBytes(hn::Load(d, table), v);
+#else
+    return hn::TableLookupBytes(hn::Load(d, table), hn::And(v, hn::Set(d, 0x0F)));
+#endif
+}
+
+// Where the kept bytes of each 8-byte group of a unit go, counted from the
+// unit's output: at(g) for group g, at(8) the unit's kept bytes in all.
+#if DELSPACE_POPCNT
+// Each offset from a popcount of its own, so that no offset waits on the
+// one before it.
+class GroupOffsets {
+  public:
+    explicit GroupOffsets(std::uint64_t keep) : keep_(keep) {}
+
+    std::size_t at(std::size_t g) const
+    {
+        return g == 0 ? 0 : hwy::PopCount(keep_ << (64 - 8 * g));
+    }
+
+  private:
+    std::uint64_t keep_;
+};
+#else
+// No popcount instruction to count on (SSSE3, portable targets), or one that
+// works on vectors (Arm): the bits of each group counted within its own
+// byte, then one multiply adds up every prefix at once.
+class GroupOffsets {
+  public:
+    explicit GroupOffsets(std::uint64_t keep)
+    {
+        std::uint64_t c = keep - (keep >> 1 & 0x5555555555555555ULL);
+        c = (c & 0x3333333333333333ULL) + (c >> 2 & 0x3333333333333333ULL);
+        c = (c + (c >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+        sums_ = c * 0x0101010101010101ULL;  // byte g: groups 0 to g
+    }
+
+    std::size_t at(std::size_t g) const
+    {
+        return g == 0 ? 0 : sums_ >> (8 * g - 8) & 0xFF;
+    }
+
+  private:
+    std::uint64_t sums_;
+};
+#endif
+
+#if !DELSPACE_BYTE_COMPRESS
+// How many bytes a keep mask keeps.
+HWY_INLINE std::size_t keptCount(std::uint64_t keep)
+{
+    return GroupOffsets(keep).at(8);
+}
+#endif
 
 // The first count bytes of a block, count <= 16, and no byte more: two
 // stores that overlap, the second of the bytes moved down to end at count.
@@ -58,7 +144,7 @@ HWY_INLINE void storeFirst(Block block, std::size_t count, std::uint8_t* to)
     }
 }
 
-#if DELSPACE_X86
+#if DELSPACE_NIBBLE_SHUFFLE
 // The shuffle that packs both groups of a 16-byte block, each within its
 // own 8-byte half.
 HWY_INLINE Block blockIndex(unsigned low, unsigned high)
@@ -97,7 +183,7 @@ HWY_INLINE void storeHalves(hn::Vec<D16> block, std::uint8_t* low, std::uint8_t*
 // whole by a second shuffle that joins its two groups, separators as
 // spaces; returns how many.
 template <class Sep = Spaces>
-HWY_INLINE std::size_t packBlockExactly(Block block, unsigned keep, std::uint8_t* to)
+HWY_INLINE std::size_t packBlockTight(Block block, unsigned keep, std::uint8_t* to)
 {
     const Block bytes = asWritten<Sep>(D16(), block);
     const unsigned low = keep & 0xFF;
@@ -112,6 +198,128 @@ HWY_INLINE std::size_t packBlockExactly(Block block, unsigned keep, std::uint8_t
 
 #if !DELSPACE_BYTE_COMPRESS  // which packs units with its native compress
 
+// A judged unit: its bytes where they are, which the table shuffles load
+// in 16-byte blocks, the keep mask as bits, which index the tables, and
+// where each group's kept bytes go, worked out once, for the count and the
+// packing.
+struct Kept {
+    Kept() : bytes(nullptr), keep(0), offsets(0) {}
+    Kept(const std::uint8_t* from, std::uint64_t bits) : bytes(from), keep(bits), offsets(bits) {}
+
+    const std::uint8_t* bytes;
+    std::uint64_t keep;
+    GroupOffsets offsets;
+};
+
+// The unit at bytes with this keep mask.
+HWY_INLINE Kept keptAt(const std::uint8_t* bytes, std::uint64_t keep)
+{
+    return {bytes, keep};
+}
+
+HWY_INLINE std::uint64_t keepBits(const Kept& kept)
+{
+    return kept.keep;
+}
+
+HWY_INLINE std::size_t keptCount(const Kept& kept)
+{
+    return kept.offsets.at(8);
+}
+
+HWY_INLINE Kept keptBelow(const Kept& kept, std::size_t k)
+{
+    return {kept.bytes, kept.keep & bitsBelow(k)};
+}
+
+// A full unit at p, whose byte after, p[64], may be read, under the
+// whole-text rule: a byte goes if it is a separator and the byte after it
+// is one too. The table shuffles write separators as spaces as they pack.
+template <class Sep = Spaces> HWY_INLINE Kept judgeWhole(const std::uint8_t* p)
+{
+#if DELSPACE_MASK_REGISTERS
+    if constexpr (onlySpace<Sep>) {
+        const D d;
+        return {p, maskBits(d, wholeKeepMask(hn::LoadU(d, p), hn::LoadU(d, p + 1)))};
+    }
+#endif
+    const std::uint64_t seps = separatorBits<Sep>(p);
+    const std::uint64_t sepAfter = seps >> 1 | separatorAtTop<Sep>(p[unit]);
+    return {p, ~(seps & sepAfter)};
+}
+
+// The last unit at p, of whose bytes only those in present count (one run of
+// bits): the byte after the last of them counts as a word byte. All 64 bytes
+// at p must be readable (lastUnitBytes).
+template <class Sep = Spaces>
+HWY_INLINE Kept judgeWholeLast(const std::uint8_t* p, std::uint64_t present)
+{
+    const std::uint64_t seps = separatorBits<Sep>(p) & present;
+    return {p, ~(seps & seps >> 1) & present};
+}
+
+// 64 bytes at which the last left bytes at p (left <= 64) may be judged: p
+// itself where the loads may read past them, else a copy in scratch.
+HWY_INLINE const std::uint8_t* lastUnitBytes(const std::uint8_t* p, std::size_t left,
+                                             std::uint8_t* scratch, bool exact)
+{
+    if (left == unit || (!exact && withinPage(p, unit))) {
+        return p;
+    }
+    std::memset(scratch, 0, unit);
+    std::memcpy(scratch, p, left);
+    return scratch;
+}
+
+// The last left bytes of a string, at p, k bytes into its aligned unit: a
+// terminator within that unit is judged there, as the next unit may lie in
+// a page that the string does not reach.
+HWY_INLINE Kept judgeStringEnd(const std::uint8_t* p, std::size_t k, std::size_t left)
+{
+    if (k + left < unit) {
+        return judgeWholeLast(p - k, bitsBelow(k + left) & ~bitsBelow(k));
+    }
+    return judgeWholeLast(p, firstBits(left));
+}
+
+// The per-line rule: a separator goes if a separator, an LF, or a CR LF
+// follows it, and so does every separator of a run that began a line. What
+// judging carries of a unit to the step where it is judged with the unit
+// after it: the masks of its separators and line ends.
+struct LineCarry {
+    std::uint64_t separators;
+    std::uint64_t lf;
+    std::uint64_t cr;
+};
+
+// How far past a unit's end its judging reads: the masks of the next unit.
+constexpr std::size_t lineReach = unit;
+
+template <class Sep = Spaces> HWY_INLINE LineCarry lineCarry(const std::uint8_t* p)
+{
+    return {separatorBits<Sep>(p), unitBits(p, '\n'), unitBits(p, '\r')};
+}
+
+template <class Sep = Spaces>
+HWY_INLINE Kept judgeLine(const std::uint8_t* p, const LineCarry& carry, const LineCarry& next,
+                          std::uint64_t& leading)
+{
+    const std::uint64_t seps = carry.separators;
+    const std::uint64_t lf = carry.lf;
+    const std::uint64_t sepNext = seps >> 1 | next.separators << (unit - 1);
+    const std::uint64_t lfNext = lf >> 1 | next.lf << (unit - 1);
+    const std::uint64_t crNext = carry.cr >> 1 | next.cr << (unit - 1);
+    const std::uint64_t lfAfterNext = lf >> 2 | next.lf << (unit - 2);
+    return {p, ~((seps & (sepNext | lfNext | (crNext & lfAfterNext))) |
+                 leadingRuns(seps, lf, leading))};
+}
+
+// Sized text up to a unit: without masked loads the units' loop takes it.
+HWY_INLINE bool collapseUnit(std::uint8_t* /*s*/, std::size_t /*n*/, std::size_t& /*length*/)
+{
+    return false;
+}
+
 // Where the end is not known ahead, how many units are judged before one
 // is stored: one, as nearly every unit keeps more than a whole store's junk.
 constexpr std::size_t storeLag = 1;
@@ -123,7 +331,7 @@ HWY_INLINE std::size_t junkBehind(std::size_t /*count*/)
     return 8;
 }
 
-#if DELSPACE_X86_256
+#if DELSPACE_SHUFFLE_256
 // Four groups per shuffle: the 256-bit shuffle works within each 16-byte
 // lane, so each lane packs its own two groups, and the four halves are
 // stored at their offsets. Each offset adds the popcount of a group's mask,
@@ -178,14 +386,14 @@ HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, const G
 
 // Writes exactly the count kept bytes of the unit at from to to: each block
 // that keeps a byte is packed whole with a second shuffle that joins its two
-// groups, and stored byte-exact. Only the blocks that keep bytes are
+// groups, and stored tight. Only the blocks that keep bytes are
 // visited, one or two in a short string.
 template <class Sep>
-HWY_INLINE void packExactly(const std::uint8_t* from, std::uint64_t keep, std::uint8_t* to)
+HWY_INLINE void packTight(const std::uint8_t* from, std::uint64_t keep, std::uint8_t* to)
 {
     while (keep != 0) {
         const std::size_t b = hwy::Num0BitsBelowLS1Bit_Nonzero64(keep) / 16;
-        to += packBlockExactly<Sep>(hn::LoadU(D16(), from + 16 * b), keep >> (16 * b) & 0xFFFF, to);
+        to += packBlockTight<Sep>(hn::LoadU(D16(), from + 16 * b), keep >> (16 * b) & 0xFFFF, to);
         keep &= ~(std::uint64_t{0xFFFF} << (16 * b));
     }
 }
@@ -212,9 +420,9 @@ template <class Sep> HWY_INLINE void storeWhole(const PackedAs<Sep>& packed, std
 
 // Exactly a unit's kept bytes at to.
 template <class Sep>
-HWY_INLINE void storeExact(const PackedAs<Sep>& packed, std::size_t /*count*/, std::uint8_t* to)
+HWY_INLINE void storeTight(const PackedAs<Sep>& packed, std::size_t /*count*/, std::uint8_t* to)
 {
-    packExactly<Sep>(packed.kept.bytes, packed.kept.keep, to);
+    packTight<Sep>(packed.kept.bytes, packed.kept.keep, to);
 }
 
 #endif  // !DELSPACE_BYTE_COMPRESS

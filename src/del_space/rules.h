@@ -7,7 +7,8 @@
 
 // The rules a byte at a time: their one definition. The builds and targets
 // without vectors run these loops, the vector loops hand them what units
-// cannot decide, and the tests hold every vector function against them.
+// cannot decide, and the tests hold every judging function against them, for
+// every class.
 namespace delspace {
 
 // Where a loop stands in a text that it rewrites in place: it reads at read
@@ -74,15 +75,15 @@ template <class Sep = Spaces> inline char written(char c)
 }
 
 // The whole-text rule on data[0, n), NUL a byte like any other: every run
-// of separators becomes one space. afterSpace: a separator stood before
+// of separators becomes one space. afterSeparator: a separator stood before
 // data[0], so a leading run goes (true at the start of a text). The byte
 // after data[n - 1] counts as a word byte. The kept bytes move down to
 // data[0, result); a trailing space stays for the caller to judge.
 template <class Sep = Spaces>
-inline std::size_t wholeBytes(char* data, std::size_t n, bool afterSpace)
+inline std::size_t wholeBytes(char* data, std::size_t n, bool afterSeparator)
 {
     std::size_t i = 0;
-    while (afterSpace && i < n && Sep::is(data[i])) {
+    while (afterSeparator && i < n && Sep::is(data[i])) {
         ++i;
     }
     std::size_t j = 0;
@@ -106,9 +107,9 @@ template <class Sep = Spaces> inline std::size_t trimmedSize(const char* data, s
 // The whole-text rule with the trailing run cut first, so that nothing is
 // written behind the result: delSpaceBuffer's rule.
 template <class Sep = Spaces>
-inline std::size_t collapseBytes(char* data, std::size_t size, bool afterSpace)
+inline std::size_t collapseBytes(char* data, std::size_t size, bool afterSeparator)
 {
-    return wholeBytes<Sep>(data, trimmedSize<Sep>(data, size), afterSpace);
+    return wholeBytes<Sep>(data, trimmedSize<Sep>(data, size), afterSeparator);
 }
 
 // The one space that a trailing run leaves behind the last word goes, and
@@ -120,6 +121,16 @@ inline void terminateAt(char* str, std::size_t j)
         j -= static_cast<std::size_t>(str[j - 1] == ' ');
     }
     str[j] = '\0';
+}
+
+// collapseBytes for the class that separators names (any other value:
+// spaces): the engine where no vector target runs.
+inline std::size_t collapseBytesWith(char* data, std::size_t size, bool afterSeparator,
+                                     int separators)
+{
+    return bySeparators(separators, [&](auto sep) {
+        return collapseBytes<decltype(sep)>(data, size, afterSeparator);
+    });
 }
 
 // delSpace3's rule a byte at a time, up to the terminator, which ends a run
@@ -147,7 +158,7 @@ inline void stringBytes(char* str)
 // whether it ends the line; a held byte is written only then, so the writer
 // never passes the reader. untilClear: stops as soon as nothing is held.
 template <class Sep = Spaces>
-inline void lineBytes(delSpaceStream* state, char* data, Cursor& at, std::size_t n, bool untilClear)
+inline void lineBytes(char* data, std::size_t n, Cursor& at, delSpaceStream* state, bool untilClear)
 {
     static_assert(!Sep::is('\n') && !Sep::is('\r'), "a line end is no separator");
     std::size_t j = at.write;

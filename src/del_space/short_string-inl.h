@@ -14,9 +14,9 @@
 
 #include <hwy/highway.h>
 
-#include "del_space/judge-inl.h"
 #include "del_space/pack_compress-inl.h"
 #include "del_space/pack_shuffle-inl.h"
+#include "del_space/unit-inl.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,22 +27,7 @@ namespace HWY_NAMESPACE {
 
 #if DELSPACE_VECTOR_TARGET
 
-// The whole-text rule on a text of n bytes with these spaces (bit k for
-// byte k, n <= 64): the kept bytes less a trailing space.
-HWY_INLINE std::uint64_t shortKeep(std::uint64_t spaces, std::size_t n)
-{
-    const std::uint64_t present = n == unit ? allBits : bitsBelow(n);
-    spaces &= present;
-    std::uint64_t keep = ~(spaces & (spaces << 1 | 1)) & present;
-    // The last kept byte goes if it is a space: the one a trailing run left.
-    if (keep != 0) {
-        const std::size_t last = 63 - hwy::Num0BitsAboveMS1Bit_Nonzero64(keep);
-        keep &= ~((spaces >> last & 1) << last);
-    }
-    return keep;
-}
-
-// The window: 32 bytes, two blocks packed and stored exactly, one behind the
+// The window: 32 bytes, two blocks packed and stored tight, one behind the
 // other. With AVX3_DL too: its compress and masked store measured slower
 // here.
 constexpr std::size_t window = 32;
@@ -55,8 +40,8 @@ HWY_INLINE std::size_t collapseWindow(std::uint8_t* s, Block low, Block high, st
     const auto space = hn::Set(d16, ' ');
     const std::uint64_t keep =
         shortKeep(maskBits(d16, hn::Eq(low, space)) | maskBits(d16, hn::Eq(high, space)) << 16, n);
-    const std::size_t first = packBlockExactly(low, keep & 0xFFFF, s);
-    return first + packBlockExactly(high, keep >> 16 & 0xFFFF, s + first);
+    const std::size_t first = packBlockTight(low, keep & 0xFFFF, s);
+    return first + packBlockTight(high, keep >> 16 & 0xFFFF, s + first);
 }
 
 // A string that ends within the window at s; returns false for any other.
@@ -78,22 +63,6 @@ HWY_INLINE bool shortString(std::uint8_t* s)
     return true;
 }
 
-#if DELSPACE_BYTE_COMPRESS
-// Sized text of more than a window, up to a unit, where masked loads read
-// its bytes alone: one load, the masks from one compare, one compress and
-// one store of exactly the kept bytes, and no branch on the bytes.
-HWY_INLINE std::size_t collapseUnit(std::uint8_t* s, std::size_t n)
-{
-    const D d;
-    const auto bytes = hn::MaskedLoad(hn::FirstN(d, n), d, s);
-    const std::uint64_t keep = shortKeep(maskBits(d, hn::Eq(bytes, hn::Set(d, ' '))), n);
-    const Kept kept{bytes, hn::Mask<D>{_cvtu64_mask64(keep)}};
-    const std::size_t count = keptCount(kept);
-    storeExact(pack(kept), count, s);
-    return count;
-}
-#endif
-
 // Sized text of at most a window, where the window's load stays within its
 // page (with byte compress: of at most a unit); returns false for any other.
 // No load for empty text, whose pointer may lead anywhere.
@@ -108,13 +77,7 @@ HWY_INLINE bool shortBuffer(std::uint8_t* s, std::size_t n, std::size_t& length)
         length = collapseWindow(s, hn::LoadU(d16, s), hn::LoadU(d16, s + 16), n);
         return true;
     }
-#if DELSPACE_BYTE_COMPRESS
-    if (n <= unit) {
-        length = collapseUnit(s, n);
-        return true;
-    }
-#endif
-    return false;
+    return collapseUnit(s, n, length);
 }
 
 #endif

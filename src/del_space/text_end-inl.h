@@ -13,7 +13,11 @@
 
 #include <hwy/highway.h>
 
-#include "del_space/judge-inl.h"
+#include "del_space/clean_span-inl.h"
+#include "del_space/pack_compress-inl.h"
+#include "del_space/pack_shuffle-inl.h"
+#include "del_space/separators-inl.h"
+#include "del_space/unit-inl.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,24 +27,6 @@ namespace delspace {
 namespace HWY_NAMESPACE {
 
 #if DELSPACE_VECTOR_TARGET
-
-// Where the first byte at or after i that is no separator lies in the
-// units at p + i, up to n: the end of a leading run.
-template <class Sep = Spaces>
-HWY_INLINE std::size_t runEnd(const std::uint8_t* p, std::size_t i, std::size_t n)
-{
-    while (i + unit <= n) {
-        const std::uint64_t others = ~separatorBits<Sep>(p + i);
-        if (others != 0) {
-            return i + hwy::Num0BitsBelowLS1Bit_Nonzero64(others);
-        }
-        i += unit;
-    }
-    while (i < n && Sep::is(static_cast<char>(p[i]))) {
-        ++i;
-    }
-    return i;
-}
 
 // Text of a known size, n bytes at s, whose words a class of separators
 // divides: full units wherever they start; its last bytes are judged where
@@ -54,10 +40,11 @@ template <class Sep = Spaces> class Sized {
 
     // Where judging begins at i: after the leading run if a separator stood
     // before.
-    std::size_t start(std::size_t i, bool afterSpace) const
+    std::size_t start(std::size_t i, bool afterSeparator) const
     {
-        return afterSpace && i < n_ && Sep::is(static_cast<char>(s_[i])) ? runEnd<Sep>(s_, i, n_)
-                                                                         : i;
+        return afterSeparator && i < n_ && Sep::is(static_cast<char>(s_[i]))
+                   ? runEnd<Sep>(s_, n_, i)
+                   : i;
     }
 
     // The end is known, so whole stores may go as far as wholeStoresBelow
@@ -86,10 +73,10 @@ template <class Sep = Spaces> class Sized {
         return n_ - i > unit;
     }
 
-    // Whether a group stands at i, with its byte after it, that drops nothing.
+    // Whether a span stands at i, with its byte after it, that drops nothing.
     bool clean(std::size_t i) const
     {
-        return n_ - i > group && dropsNothing<false, Sep>(s_ + i);
+        return n_ - i > span && dropsNothing<false, Sep>(s_ + i);
     }
 
     // A unit's kept bytes may be stored whole, junk behind them included,
@@ -117,7 +104,7 @@ template <class Sep = Spaces> class Sized {
     {
         const std::size_t left = n_ - i;
         const std::uint8_t* bytes = lastUnitBytes(s_ + i, left, copy_, exact_);
-        return judgeWholeLast<Sep>(bytes, left == unit ? allBits : bitsBelow(left));
+        return judgeWholeLast<Sep>(bytes, firstBits(left));
     }
 
   private:
@@ -181,17 +168,17 @@ class Terminated {
         return !anyNul(s_ + i, unit);
     }
 
-    // i at a unit boundary. The group and the byte after it are tested in
+    // i at a unit boundary. The span and the byte after it are tested in
     // one pass where they lie within one page; where the byte after lies in
-    // the next, the group's units are first tested for a NUL one by one,
+    // the next, the span's units are first tested for a NUL one by one,
     // each only if the string reaches it.
     bool clean(std::size_t i) const
     {
         const std::uint8_t* p = s_ + i;
-        if (withinPage(p, group + 1)) {
+        if (withinPage(p, span + 1)) {
             return dropsNothing<false>(p, true);
         }
-        for (std::size_t k = 0; k < group; k += unit) {
+        for (std::size_t k = 0; k < span; k += unit) {
             if (anyNul(p + k, unit)) {
                 return false;
             }
@@ -205,20 +192,10 @@ class Terminated {
     }
 
     // The bytes from i to the terminator, at most a unit: those of the unit
-    // that holds i, and of the next where the terminator lies there. Masked
-    // loads take them from i; else a terminator within the unit that holds
-    // i is judged in that aligned unit, as the next may lie in a page that
-    // the string does not reach.
+    // that holds i, and of the next where the terminator lies there.
     Kept last(std::size_t i) const
     {
-        const std::size_t left = endWithin(i);
-#if !DELSPACE_BYTE_COMPRESS
-        const std::size_t k = offset(i);
-        if (k + left < unit) {
-            return judgeWholeLast(aligned(i), bitsBelow(k + left) & ~bitsBelow(k));
-        }
-#endif
-        return judgeWholeLast(s_ + i, left == unit ? allBits : bitsBelow(left));
+        return judgeStringEnd(s_ + i, offset(i), endWithin(i));
     }
 
   private:

@@ -12,10 +12,13 @@
 
 #include <hwy/highway.h>
 
-#include "del_space/judge-inl.h"
+#include "del_space/clean_span-inl.h"
 #include "del_space/pack_compress-inl.h"
 #include "del_space/pack_shuffle-inl.h"
+#include "del_space/separators-inl.h"
+#include "del_space/store-inl.h"
 #include "del_space/text_end-inl.h"
+#include "del_space/unit-inl.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,58 +30,99 @@ namespace HWY_NAMESPACE {
 #if DELSPACE_VECTOR_TARGET
 
 // Until the first byte is dropped, the bytes stay where they are: clean
-// groups pass after one test each, then units are judged until one drops a
+// spans pass after one test each, then units are judged until one drops a
 // byte, which is stored. The writer steps by a whole unit here, not by a
 // count, so that no unit's address waits on the count of the one before.
 template <class Text> HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* s, std::size_t read)
 {
     using Sep = typename Text::Separators;
     // The unit test first: for a string it is one load, and it keeps a
-    // short string from testing a group past its end.
+    // short string from testing a span past its end.
     while (text.full(read) && text.clean(read)) {
-        read += group;
+        read += span;
     }
     for (; text.full(read); read += unit) {
         const Kept kept = judgeWhole<Sep>(s + read);
         const std::size_t count = keptCount(kept);
         if (count != unit || !onlySpace<Sep>) {  // a separator may become a space
-            storeExact(pack<Sep>(kept), count, s + read);
+            storeTight(pack<Sep>(kept), count, s + read);
             return {read + unit, read + count};
         }
     }
     return {read, read};
 }
 
-// The last bytes of the text from at, stored exactly; returns where the
+// The last bytes of the text from at, stored tight; returns where the
 // output ends.
 template <class Text> HWY_INLINE std::size_t storeLast(Text& text, std::uint8_t* s, Cursor at)
 {
-    const Kept kept = text.last(at.read);
-    const std::size_t count = keptCount(kept);
-    storeExact(pack<typename Text::Separators>(kept), count, s + at.write);
-    return at.write + count;
+    return at.write + storeKept<typename Text::Separators>(text.last(at.read), s + at.write, false);
 }
 
-// The unit at the reader, judged and stored exactly; the cursor moves on.
-template <class Sep> HWY_INLINE Cursor exactUnit(std::uint8_t* s, Cursor at)
+// One step: the unit at the reader judged and stored at the writer, whole
+// or tight; the cursor moves on.
+template <class Sep> HWY_INLINE Cursor wholeStep(std::uint8_t* s, Cursor at, bool whole)
 {
     const Kept kept = judgeWhole<Sep>(s + at.read);
-    const std::size_t count = keptCount(kept);
-    storeExact(pack<Sep>(kept), count, s + at.write);
-    return {at.read + unit, at.write + count};
+    return {at.read + unit, at.write + storeKept<Sep>(kept, s + at.write, whole)};
 }
 
-// A held unit's store: whole where the output after it, at least covered
-// bytes, covers its junk; else exactly its kept bytes.
-template <class Held>
-HWY_INLINE void storeHeld(const Held& held, std::size_t count, std::size_t covered,
-                          std::uint8_t* to)
+// Whether that many full units stand from i, each tested only once the one
+// before is known to be full (a string may end in it).
+template <class Text> HWY_INLINE bool fullUnits(const Text& text, std::size_t i, std::size_t units)
 {
-    if (covered > junkBehind(count)) {
-        storeWhole(held, to);
-    } else {
-        storeExact(held, count, to);
+    for (std::size_t k = 0; k < units; ++k) {
+        if (!text.full(i + k * unit)) {
+            return false;
+        }
     }
+    return true;
+}
+
+// Where the end is not known ahead: each unit is stored storeLag units
+// late, once the counts of the units after it show whether they cover its
+// junk, and the last bytes decide the held units' stores. At least storeLag
+// full units stand at the reader. Returns where the output ends.
+template <class Text> HWY_INLINE std::size_t heldUnits(Text& text, std::uint8_t* s, Cursor at)
+{
+    using Sep = typename Text::Separators;
+    using Packed = decltype(pack<Sep>(Kept()));
+    Packed held[storeLag];
+    std::size_t counts[storeLag];
+    for (std::size_t k = 0; k < storeLag; ++k) {
+        const Kept kept = judgeWhole<Sep>(s + at.read + k * unit);
+        held[k] = pack<Sep>(kept);
+        counts[k] = keptCount(kept);
+    }
+    // The output that the held units after the first cover.
+    const auto coveredAfter = [&](std::size_t first, std::size_t next) {
+        std::size_t covered = next;
+        for (std::size_t k = first + 1; k < storeLag; ++k) {
+            covered += counts[k];
+        }
+        return covered;
+    };
+    while (text.full(at.read + storeLag * unit)) {
+        const Kept kept = judgeWhole<Sep>(s + at.read + storeLag * unit);
+        const std::size_t count = keptCount(kept);
+        storeHeld(held[0], counts[0], coveredAfter(0, count), s + at.write);
+        at.write += counts[0];
+        at.read += unit;
+        for (std::size_t k = 0; k + 1 < storeLag; ++k) {
+            held[k] = held[k + 1];
+            counts[k] = counts[k + 1];
+        }
+        held[storeLag - 1] = pack<Sep>(kept);
+        counts[storeLag - 1] = count;
+    }
+    const Kept end = text.last(at.read + storeLag * unit);
+    const std::size_t endCount = keptCount(end);
+    for (std::size_t k = 0; k < storeLag; ++k) {
+        storeHeld(held[k], counts[k], coveredAfter(k, endCount), s + at.write);
+        at.write += counts[k];
+    }
+    storeTight(pack<Sep>(end), endCount, s + at.write);
+    return at.write + endCount;
 }
 
 // The units of the text from at, once the head is done, and its last
@@ -91,68 +135,17 @@ template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, 
     }
     const std::size_t wholeBelow = text.wholeStoresBelow(at.read);
     while (at.read < wholeBelow) {
-        const Kept kept = judgeWhole<Sep>(s + at.read);
-        storeWhole(pack<Sep>(kept), s + at.write);
-        at.write += keptCount(kept);
-        at.read += unit;
+        at = wholeStep<Sep>(s, at, true);
     }
     // The end known, or too near for units to be held: the last unit or
     // two go with just their kept bytes.
-    if (Text::endKnown || !text.full(at.read) || (storeLag == 2 && !text.full(at.read + unit))) {
+    if (Text::endKnown || !fullUnits(text, at.read, storeLag)) {
         while (text.full(at.read)) {
-            at = exactUnit<Sep>(s, at);
+            at = wholeStep<Sep>(s, at, false);
         }
         return storeLast(text, s, at);
     }
-    if constexpr (storeLag == 2) {
-        // Two units are held: the next to store, and the one after it.
-        const Kept first = judgeWhole<Sep>(s + at.read);
-        const Kept second = judgeWhole<Sep>(s + at.read + unit);
-        auto held = pack<Sep>(first);
-        auto after = pack<Sep>(second);
-        std::size_t heldCount = keptCount(first);
-        std::size_t afterCount = keptCount(second);
-        while (text.full(at.read + 2 * unit)) {
-            const Kept kept = judgeWhole<Sep>(s + at.read + 2 * unit);
-            const std::size_t count = keptCount(kept);
-            storeHeld(held, heldCount, afterCount + count, s + at.write);
-            at.write += heldCount;
-            at.read += unit;
-            held = after;
-            heldCount = afterCount;
-            after = pack<Sep>(kept);
-            afterCount = count;
-        }
-        // The last bytes decide the two held units' stores too.
-        const Kept end = text.last(at.read + 2 * unit);
-        const std::size_t endCount = keptCount(end);
-        storeHeld(held, heldCount, afterCount + endCount, s + at.write);
-        at.write += heldCount;
-        storeHeld(after, afterCount, endCount, s + at.write);
-        at.write += afterCount;
-        storeExact(pack<Sep>(end), endCount, s + at.write);
-        return at.write + endCount;
-    } else {
-        // One unit is held: the next to store.
-        const Kept first = judgeWhole<Sep>(s + at.read);
-        auto held = pack<Sep>(first);
-        std::size_t heldCount = keptCount(first);
-        while (text.full(at.read + unit)) {
-            const Kept kept = judgeWhole<Sep>(s + at.read + unit);
-            const std::size_t count = keptCount(kept);
-            storeHeld(held, heldCount, count, s + at.write);
-            at.write += heldCount;
-            at.read += unit;
-            held = pack<Sep>(kept);
-            heldCount = count;
-        }
-        const Kept end = text.last(at.read + unit);
-        const std::size_t endCount = keptCount(end);
-        storeHeld(held, heldCount, endCount, s + at.write);
-        at.write += heldCount;
-        storeExact(pack<Sep>(end), endCount, s + at.write);
-        return at.write + endCount;
-    }
+    return heldUnits(text, s, at);
 }
 
 // The whole-text rule on the text from at, which stands after a leading
@@ -175,7 +168,7 @@ template <class Text> HWY_INLINE std::size_t wholeRule(Text& text, std::uint8_t*
         // Else the bytes stay where they are, but for separators that become
         // spaces.
         if (count != head || at.write != at.read || !onlySpace<Sep>) {
-            storeExact(pack<Sep>(kept), count, s + at.write);
+            storeTight(pack<Sep>(kept), count, s + at.write);
         }
         at.write += count;
         at.read += head;
