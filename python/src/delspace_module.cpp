@@ -129,18 +129,31 @@ bool parseArguments(const char* function, const char* first, PyObject* const* ar
     return true;
 }
 
-// Collapses source[0, size) into out, which has room for size +
-// DELSPACE_STREAM_HOLD bytes, and returns the new length.
+// Collapses data[0, size) where it lies and returns the new length; nothing
+// at or past it is written. Per line it is one piece of a stream: the first
+// piece writes nothing in front of data, and the end's held bytes fall
+// within the result, which is never longer.
+std::size_t collapseInPlace(char* data, std::size_t size, int flags)
+{
+    if ((flags & DELSPACE_PER_LINE) == 0) {
+        return delSpaceBufferWith(data, size, flags);
+    }
+    delSpaceStream stream;
+    (void)delSpaceStreamInitWith(&stream, flags);  // flagsOf let only known pairs through
+    std::size_t piece = size;
+    const char* const final = delSpaceStreamChunk(&stream, data, &piece);
+    const auto kept = static_cast<std::size_t>(final - data) + piece;
+    return kept + delSpaceStreamEnd(&stream, data + kept);
+}
+
+// Collapses a copy of source[0, size) at out, which has room for size bytes,
+// and returns the new length.
 std::size_t collapseCopy(const char* source, std::size_t size, char* out, int flags)
 {
-    if ((flags & DELSPACE_PER_LINE) != 0) {
-        delSpaceStream stream;
-        (void)delSpaceStreamInitWith(&stream, flags);  // flagsOf let only known pairs through
-        const std::size_t length = delSpaceStreamChunkTo(&stream, source, size, out);
-        return length + delSpaceStreamEnd(&stream, out + length);
+    if (size != 0) {
+        std::memcpy(out, source, size);
     }
-    std::memcpy(out, source, size);
-    return delSpaceBufferWith(out, size, flags);
+    return collapseInPlace(out, size, flags);
 }
 
 // work() on size bytes, without the interpreter's lock where they are many.
@@ -166,12 +179,12 @@ std::size_t collapseCopyReleasing(const char* source, Py_ssize_t size, char* out
 // A new bytes object of the collapsed source[0, size).
 PyObject* collapsedBytes(const char* source, Py_ssize_t size, int flags)
 {
-    if (size + DELSPACE_STREAM_HOLD <= onStack) {
+    if (size <= onStack) {
         char out[onStack];
         const std::size_t length = collapseCopy(source, static_cast<std::size_t>(size), out, flags);
         return PyBytes_FromStringAndSize(out, static_cast<Py_ssize_t>(length));
     }
-    PyObject* result = PyBytes_FromStringAndSize(nullptr, size + DELSPACE_STREAM_HOLD);
+    PyObject* result = PyBytes_FromStringAndSize(nullptr, size);
     if (result == nullptr) {
         return nullptr;
     }
@@ -191,7 +204,7 @@ PyObject* collapsedOneByteString(PyObject* text, int flags)
     const auto* source = static_cast<const char*>(PyUnicode_DATA(text));
     const Py_ssize_t size = PyUnicode_GET_LENGTH(text);
     const Py_UCS4 widest = PyUnicode_IS_ASCII(text) ? 127 : 255;
-    if (size + DELSPACE_STREAM_HOLD <= onStack) {
+    if (size <= onStack) {
         char out[onStack];
         const auto length = static_cast<Py_ssize_t>(
             collapseCopy(source, static_cast<std::size_t>(size), out, flags));
@@ -201,7 +214,7 @@ PyObject* collapsedOneByteString(PyObject* text, int flags)
         }
         return result;
     }
-    PyObject* result = PyUnicode_New(size + DELSPACE_STREAM_HOLD, widest);
+    PyObject* result = PyUnicode_New(size, widest);
     if (result == nullptr) {
         return nullptr;
     }
@@ -224,20 +237,11 @@ PyObject* collapsedWideString(PyObject* text, int flags)
     }
     const Py_ssize_t size = PyBytes_GET_SIZE(encoded);
     char* const data = PyBytes_AS_STRING(encoded);
-    PyObject* result = nullptr;
-    if ((flags & DELSPACE_PER_LINE) == 0) {
-        // The encoded copy is ours alone: collapsed where it lies.
-        const std::size_t length = unlocked(
-            size, [&] { return delSpaceBufferWith(data, static_cast<std::size_t>(size), flags); });
-        result = PyUnicode_DecodeUTF8(data, static_cast<Py_ssize_t>(length), "surrogatepass");
-    } else {
-        PyObject* const collapsed = collapsedBytes(data, size, flags);
-        if (collapsed != nullptr) {
-            result = PyUnicode_DecodeUTF8(PyBytes_AS_STRING(collapsed), PyBytes_GET_SIZE(collapsed),
-                                          "surrogatepass");
-            Py_DECREF(collapsed);
-        }
-    }
+    // The encoded copy is ours alone: collapsed where it lies.
+    const std::size_t length = unlocked(
+        size, [&] { return collapseInPlace(data, static_cast<std::size_t>(size), flags); });
+    PyObject* const result =
+        PyUnicode_DecodeUTF8(data, static_cast<Py_ssize_t>(length), "surrogatepass");
     Py_DECREF(encoded);
     return result;
 }
@@ -312,19 +316,8 @@ PyObject* collapseInto(PyObject* /*module*/, PyObject* const* args, Py_ssize_t n
     }
     auto* const data = static_cast<char*>(view.buf);
     const auto size = static_cast<std::size_t>(view.len);
-    const std::size_t length = unlocked(view.len, [&] {
-        if ((flags & DELSPACE_PER_LINE) == 0) {
-            return delSpaceBufferWith(data, size, flags);
-        }
-        // The first piece writes nothing in front of data, and the end's
-        // held bytes fall within the result, which is never longer.
-        delSpaceStream stream;
-        (void)delSpaceStreamInitWith(&stream, flags);
-        std::size_t piece = size;
-        const char* const final = delSpaceStreamChunk(&stream, data, &piece);
-        const auto kept = static_cast<std::size_t>(final - data) + piece;
-        return kept + delSpaceStreamEnd(&stream, data + kept);
-    });
+    const std::size_t length =
+        unlocked(view.len, [&] { return collapseInPlace(data, size, flags); });
     PyBuffer_Release(&view);
     return PyLong_FromSize_t(length);
 }
