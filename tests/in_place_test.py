@@ -126,18 +126,22 @@ def drive(test, args, actions, cwd,
           pause=("read", "checked", "backing-up", "looking", "renamed", "late"),
           preexec_fn=None):
     """Runs the pausing build with args; at the first pause at each step
-    named in actions, calls its action; returns the finished process and its
+    named in actions, calls its action (or at each of the first pauses
+    there, one of a list of actions); returns the finished process and its
     standard error."""
     env = dict(os.environ, COLLAPSE_SPACES_PAUSE=",".join(pause))
     child = subprocess.Popen(EMULATOR + [STEPS] + args, cwd=cwd, env=env, stdin=subprocess.PIPE,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                              preexec_fn=preexec_fn)
-    actions = dict(actions)
+    actions = {step: list(action) if isinstance(action, list) else [action]
+               for step, action in dict(actions).items()}
     steps = []
     while line := child.stdout.readline():
         step = line.decode().strip()
         steps.append(step)
-        action = actions.pop(step, None)
+        action = actions[step].pop(0) if step in actions else None
+        if not actions.get(step, True):
+            del actions[step]
         if action is not None and action(child) == "stop":
             break
         child.stdin.write(b".")
@@ -282,8 +286,9 @@ class ChangedWhileEdited(Folder):
 
     def appended(self, steps, whole):
         """Appended at "read" it is read in the next round; at "checked",
-        after the rounds, and at "renamed" it reaches the FILE after the
-        rename."""
+        after the rounds, it is read before the rename where the text read
+        ends inside a line, and otherwise reaches the FILE after the rename,
+        as at "renamed"."""
         for original, more in self.GROWTHS:
             with self.subTest(steps=steps, original=original, more=more, whole=whole):
                 self.write("f", original)
@@ -297,9 +302,10 @@ class ChangedWhileEdited(Folder):
                 returncode, stderr = drive(self, args, {step: append for step in steps}, self.dir)
                 self.assertEqual((returncode, stderr), (0, b""))
                 early = more * steps.count("read")
-                self.assertEqual(self.read("f"),
-                                 seamed(original + early, more * (len(steps) - steps.count("read")),
-                                        whole))
+                if "checked" in steps and original + early and not (original + early).endswith(b"\n"):
+                    early += more
+                late = more * (len(steps) - len(early) // len(more))
+                self.assertEqual(self.read("f"), seamed(original + early, late, whole))
                 self.assertEqual(os.listdir(self.dir), ["f"])
 
     def test_appended_after_reading(self):
@@ -432,6 +438,44 @@ class OtherWriters(Folder):
         self.assertEqual((returncode, stderr), (0, b""))
         self.assertEqual(self.read("f"), b"OLD text\nby  name\nlate line\n")
         self.assertEqual(os.listdir(self.dir), ["f"])
+
+    def test_a_line_read_halfway(self):
+        """A writer's line read halfway (a write across two pages lands in two
+        steps), and a line appended through the name after the rename: the
+        halfway line stays whole, whether its rest came before the last look
+        or after the rename. Each pause writes to the old file, through a
+        descriptor opened before, or through the name."""
+        old, name = "old", "name"
+        cases = [
+            (b"OLD  text\nline  9",
+             {"checked": [[(old, b"87  x\n")]], "renamed": [[(name, b"by  name\n")]]},
+             b"OLD text\nline 987 x\nby  name\n"),
+            (b"OLD  text\n",
+             {"renamed": [[(old, b"late  li")]],
+              "late": [[], [(old, b"ne\n"), (name, b"by  name\n")]]},
+             b"OLD text\nby  name\nlate line\n"),
+        ]
+        for original, pauses, expected in cases:
+            with self.subTest(original=original, pauses=pauses):
+                self.write("f", original)
+                writer = os.open(self.path("f"), os.O_WRONLY | os.O_APPEND)
+                self.addCleanup(os.close, writer)
+
+                def writes(pieces):
+                    def write(child):
+                        for where, data in pieces:
+                            if where == old:
+                                os.write(writer, data)
+                            else:
+                                with open(self.path("f"), "ab") as f:
+                                    f.write(data)
+                    return write
+
+                actions = {step: [writes(pieces) for pieces in each] for step, each in pauses.items()}
+                returncode, stderr = drive(self, ["-i", "f"], actions, self.dir)
+                self.assertEqual((returncode, stderr), (0, b""))
+                self.assertEqual(self.read("f"), expected)
+                self.assertEqual(os.listdir(self.dir), ["f"])
 
     def test_late_failure_keeps_the_old_file(self):
         """Late bytes that do not fit under the size limit: the FILE was

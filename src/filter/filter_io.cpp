@@ -113,6 +113,18 @@ int writeAll(int fd, const char* data, std::size_t size)
     return 0;
 }
 
+int takeBack(int fd, std::size_t count)
+{
+    const auto back = -static_cast<std::int64_t>(count);
+#ifdef _WIN32
+    const std::int64_t end = _lseeki64(fd, back, SEEK_CUR);
+    return end < 0 || _chsize_s(fd, end) != 0 ? -1 : 0;
+#else
+    const off_t end = lseek(fd, static_cast<off_t>(back), SEEK_CUR);
+    return end < 0 ? -1 : retried([&] { return ftruncate(fd, end); });
+#endif
+}
+
 void openClosedStandardDescriptors()
 {
 #ifndef _WIN32

@@ -42,6 +42,10 @@ std::ptrdiff_t readAt(int fd, char* data, std::size_t capacity, std::int64_t off
 // call that writes nothing fails with ENOSPC, as coreutils has it.
 int writeAll(int fd, const char* data, std::size_t size);
 
+// Takes the last count bytes written through fd off the file's end again,
+// and moves the writing back with it, so that the next write follows on.
+int takeBack(int fd, std::size_t count);
+
 // Opens /dev/null for reading on each of descriptors 0, 1 and 2 that is
 // closed (POSIX), so that no file opened later gets one: a file on 1 would
 // take the output, one on 2 the messages. A write to a standard output that

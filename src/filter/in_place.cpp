@@ -99,6 +99,7 @@ struct Edit {
     delSpaceStream stream = {};              // as those bytes leave it, not ended
     char ending[DELSPACE_STREAM_HOLD] = {};  // what the last end of the text wrote
     std::size_t endingSize = 0;
+    std::string lateTail;  // collapsed late bytes after their last LF, not yet written
     TemporaryFile output;  // the new file
     TemporaryFile backup;  // its backup, made but not yet named
     std::string backupPath;
@@ -290,15 +291,59 @@ int keepOld(Edit& edit)
     return linkedRight(edit, &edit.oldLink);
 }
 
+// Whether the bytes read end inside a line: after a byte that is no LF.
+int endsInsideALine(Edit& edit, bool* inside)
+{
+    *inside = false;
+    char last = '\n';
+    if (edit.hash.size() > 0 && readAt(edit.input.fd, &last, 1, edit.hash.size() - 1) != 1) {
+        return -1;
+    }
+    *inside = last != '\n';
+    return 0;
+}
+
+// Reads on to the original's end before the rename, in place of the text's
+// end written already, and flushes the new file again.
+int readTheRest(Edit& edit)
+{
+    if (takeBack(edit.output.fd(), edit.endingSize) != 0 ||
+        collapseInput(&edit.stream, edit.input.fd, edit.buffer, edit.capacity, edit.output.fd(),
+                      &edit.hash) != collapseDone ||
+        endText(edit) != 0) {
+        return -1;
+    }
+    return finish(edit);
+}
+
 // The last look before the rename: the original still has the bytes read,
 // and its name still names it. What was appended since goes to the late
-// path.
+// path, but for the rest of a line that the bytes read end inside: a
+// writer's line can be read halfway (a write that spans two pages lands in
+// two steps), and its rest, taken after the rename, would fall behind lines
+// appended through the name meanwhile. So that rest is read first, for some
+// rounds, while the original grows.
 int lastLook(Edit& edit)
 {
     reached("looking");
     Change change = Change::unchanged;
-    if (look(edit, true, &change) != 0) {
-        return edit.fail(Told::file, failure());
+    for (int round = 1;; ++round) {
+        if (look(edit, true, &change) != 0) {
+            return edit.fail(Told::file, failure());
+        }
+        if (change != Change::grown || round > readRounds) {
+            break;
+        }
+        bool inside = false;
+        if (endsInsideALine(edit, &inside) != 0) {
+            return edit.fail(Told::file, failure());
+        }
+        if (!inside) {
+            break;
+        }
+        if (readTheRest(edit) != 0) {
+            return edit.fail(Told::file, failure());
+        }
     }
     if (!replacesOpenFiles) {  // Windows renames no open file: nothing is taken after this
         edit.input.close();
@@ -359,7 +404,10 @@ int continuesExactly(Edit& edit, bool* exactly)
 // through its O_APPEND descriptor: after whatever others appended through
 // the name, truncating and overwriting nothing. It is written in whole
 // lines where it can be, so that a line that another writer appends through
-// the name meanwhile falls between two lines of it, not inside one.
+// the name meanwhile falls between two lines of it, not inside one: what
+// follows the last LF waits for the next look, which may find the rest of
+// its line (a write read halfway), in lateTail. A line longer than the
+// buffer goes as it is, so that memory stays bounded.
 int appendLate(Edit& edit)
 {
     bool exactly = true;
@@ -371,7 +419,8 @@ int appendLate(Edit& edit)
         (void)delSpaceStreamInitWith(&edit.stream, streamFlags(edit.options));
         skip = 0;
     }
-    std::string lines;
+    std::string lines = std::move(edit.lateTail);
+    edit.lateTail.clear();
     for (;;) {
         const std::ptrdiff_t got = readSome(edit.input.fd, edit.buffer, edit.capacity);
         if (got < 0) {
@@ -386,18 +435,22 @@ int appendLate(Edit& edit)
         const std::size_t skipped = skip < size ? skip : size;
         skip -= skipped;
         lines.append(final + skipped, size - skipped);
-        const std::size_t end = lines.rfind('\n');
-        if (lines.size() >= edit.capacity && end != std::string::npos) {
-            if (writeAll(edit.output.fd(), lines.data(), end + 1) != 0) {
+        if (lines.size() >= edit.capacity) {
+            const std::size_t end = lines.rfind('\n');
+            const std::size_t whole = end != std::string::npos ? end + 1 : lines.size();
+            if (writeAll(edit.output.fd(), lines.data(), whole) != 0) {
                 return -1;
             }
-            lines.erase(0, end + 1);
+            lines.erase(0, whole);
         }
     }
     delSpaceStream ending = edit.stream;
     edit.endingSize = delSpaceStreamEnd(&ending, edit.ending);
     lines.append(edit.ending, edit.endingSize);
-    return writeAll(edit.output.fd(), lines.data(), lines.size());
+    const std::size_t end = lines.rfind('\n');
+    const std::size_t whole = end != std::string::npos ? end + 1 : 0;
+    edit.lateTail = lines.substr(whole);
+    return writeAll(edit.output.fd(), lines.data(), whole);
 }
 
 // After the rename: what still reached the old file (a writer that opened
@@ -425,7 +478,8 @@ int takeLate(Edit& edit)
         }
         appended = true;
     }
-    if ((appended && finish(edit) != 0) || edit.output.close() != 0) {
+    if (writeAll(edit.output.fd(), edit.lateTail.data(), edit.lateTail.size()) != 0 ||
+        (appended && finish(edit) != 0) || edit.output.close() != 0) {
         return edit.fail(Told::late, failure());
     }
     edit.oldLink.remove();
