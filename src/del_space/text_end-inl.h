@@ -99,6 +99,10 @@ template <class Sep = Spaces> class Sized {
             left - hwy::PopCount(separatorBits<Sep>(s_ + n_ - unit) >> (unit - left));
         for (std::size_t a = last; a > i;) {
             a -= unit;
+            // Enough for any count: with shuffles, usually the last bytes.
+            if (after > junkBehind(0) + 1) {
+                return a + unit;
+            }
             const std::size_t words = unit - hwy::PopCount(separatorBits<Sep>(s_ + a));
             if (after > junkBehind(words) + 1) {
                 return a + unit;
