@@ -29,46 +29,30 @@ namespace HWY_NAMESPACE {
 
 #if DELSPACE_VECTOR_TARGET
 
-// The unit at read, judged but not yet stored, where found; else full
-// units end at read. The in-place prefix stops at the first unit that drops
-// a byte.
-struct FirstUnit {
-    std::size_t read;
-    Kept kept;
-    bool found;
-};
-
-// Until the first byte is dropped, the bytes stay where they are: units are
-// judged until one drops a byte, and clean spans pass after one test each.
-// The unit that drops a byte is left to the loops after, which store it
-// whole where later output covers its junk, as they do any unit. The writer
+// Until the first byte is dropped, the bytes stay where they are: clean
+// spans pass after one test each, then units are judged until one drops a
+// byte, which is stored, whole where it lies below wholeBelow. The writer
 // steps by a whole unit here, not by a count, so that no unit's address
 // waits on the count of the one before.
 template <class Text>
-HWY_INLINE FirstUnit inPlacePrefix(Text& text, std::uint8_t* s, std::size_t read)
+HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* s, std::size_t read,
+                                std::size_t wholeBelow)
 {
     using Sep = typename Text::Separators;
-    // The first unit is judged before any span is tested: in most text it
-    // drops a byte, and a string that ends within the span (any of up to
-    // 256 bytes) never passes the test. The unit test first: for a string
-    // it is one load, and it keeps a short string from testing a span past
-    // its end.
-    if (text.full(read)) {
-        const Kept first = judgeWhole<Sep>(s + read);
-        if (keptCount(first) != unit) {
-            return {read, first, true};
-        }
-        while (text.full(read) && text.clean(read)) {
-            read += span;
-        }
+    // The unit test first: for a string it is one load, and it keeps a
+    // short string from testing a span past its end.
+    while (text.full(read) && text.clean(read)) {
+        read += span;
     }
     for (; text.full(read); read += unit) {
         const Kept kept = judgeWhole<Sep>(s + read);
-        if (keptCount(kept) != unit || !onlySpace<Sep>) {  // a separator may become a space
-            return {read, kept, true};
+        const std::size_t count = keptCount(kept);
+        if (count != unit || !onlySpace<Sep>) {  // a separator may become a space
+            storeKept<Sep>(kept, s + read, read < wholeBelow);
+            return {read + unit, read + count};
         }
     }
-    return {read, Kept(), false};
+    return {read, read};
 }
 
 // The last bytes of the text from at, stored tight; returns where the
@@ -101,18 +85,14 @@ template <class Text> HWY_INLINE bool fullUnits(const Text& text, std::size_t i,
 // Where the end is not known ahead: each unit is stored storeLag units
 // late, once the counts of the units after it show whether they cover its
 // junk, and the last bytes decide the held units' stores. At least storeLag
-// full units stand at the reader, the first of them judged: first. Returns
-// where the output ends.
-template <class Text>
-HWY_INLINE std::size_t heldUnits(Text& text, std::uint8_t* s, Cursor at, const Kept& first)
+// full units stand at the reader. Returns where the output ends.
+template <class Text> HWY_INLINE std::size_t heldUnits(Text& text, std::uint8_t* s, Cursor at)
 {
     using Sep = typename Text::Separators;
     using Packed = decltype(pack<Sep>(Kept()));
     Packed held[storeLag];
     std::size_t counts[storeLag];
-    held[0] = pack<Sep>(first);
-    counts[0] = keptCount(first);
-    for (std::size_t k = 1; k < storeLag; ++k) {
+    for (std::size_t k = 0; k < storeLag; ++k) {
         const Kept kept = judgeWhole<Sep>(s + at.read + k * unit);
         held[k] = pack<Sep>(kept);
         counts[k] = keptCount(kept);
@@ -148,44 +128,30 @@ HWY_INLINE std::size_t heldUnits(Text& text, std::uint8_t* s, Cursor at, const K
     return at.write + endCount;
 }
 
-// The full unit at the reader, judged (first), the units after it and the
-// last bytes of the text: returns where the output ends.
-template <class Text>
-HWY_INLINE std::size_t unitsFrom(Text& text, std::uint8_t* s, Cursor at, const Kept& first)
-{
-    using Sep = typename Text::Separators;
-    if (!Text::endKnown && fullUnits(text, at.read + unit, storeLag - 1)) {
-        return heldUnits(text, s, at, first);
-    }
-    // The end known, or too near for units to be held: whole stores as far
-    // as the end allows, then the last unit or two with just their kept
-    // bytes.
-    const std::size_t wholeBelow = text.wholeStoresBelow(at.read);
-    at = {at.read + unit, at.write + storeKept<Sep>(first, s + at.write, at.read < wholeBelow)};
-    while (at.read < wholeBelow) {
-        at = wholeStep<Sep>(s, at, true);
-    }
-    while (text.full(at.read)) {
-        at = wholeStep<Sep>(s, at, false);
-    }
-    return storeLast(text, s, at);
-}
-
 // The units of the text from at, once the head is done, and its last
 // bytes: returns where the output ends. See wholeRule.
 template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, Cursor at)
 {
     using Sep = typename Text::Separators;
-    // One call of unitsFrom for both ways in, so that the compilers inline
-    // one copy of its loops.
-    FirstUnit first{at.read, Kept(), false};
+    // Where whole stores must stop does not depend on where the units
+    // begin, but for the reader's place: worked out once, before the prefix.
+    std::size_t wholeBelow = text.wholeStoresBelow(at.read);
     if (at.write == at.read) {
-        first = inPlacePrefix(text, s, at.read);
-        at = {first.read, first.read};
-    } else if (text.full(at.read)) {
-        first = {at.read, judgeWhole<Sep>(s + at.read), true};
+        at = inPlacePrefix(text, s, at.read, wholeBelow);
+        wholeBelow = wholeBelow > at.read ? wholeBelow : at.read;
     }
-    return first.found ? unitsFrom(text, s, at, first.kept) : storeLast(text, s, at);
+    while (at.read < wholeBelow) {
+        at = wholeStep<Sep>(s, at, true);
+    }
+    // The end known, or too near for units to be held: the last unit or
+    // two go with just their kept bytes.
+    if (Text::endKnown || !fullUnits(text, at.read, storeLag)) {
+        while (text.full(at.read)) {
+            at = wholeStep<Sep>(s, at, false);
+        }
+        return storeLast(text, s, at);
+    }
+    return heldUnits(text, s, at);
 }
 
 // The whole-text rule on the text from at, which stands after a leading
