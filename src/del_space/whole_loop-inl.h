@@ -31,9 +31,12 @@ namespace HWY_NAMESPACE {
 
 // Until the first byte is dropped, the bytes stay where they are: clean
 // spans pass after one test each, then units are judged until one drops a
-// byte, which is stored. The writer steps by a whole unit here, not by a
-// count, so that no unit's address waits on the count of the one before.
-template <class Text> HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* s, std::size_t read)
+// byte, which is stored, whole where it lies below wholeBelow. The writer
+// steps by a whole unit here, not by a count, so that no unit's address
+// waits on the count of the one before.
+template <class Text>
+HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* s, std::size_t read,
+                                std::size_t wholeBelow)
 {
     using Sep = typename Text::Separators;
     // The unit test first: for a string it is one load, and it keeps a
@@ -45,7 +48,7 @@ template <class Text> HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* 
         const Kept kept = judgeWhole<Sep>(s + read);
         const std::size_t count = keptCount(kept);
         if (count != unit || !onlySpace<Sep>) {  // a separator may become a space
-            storeTight(pack<Sep>(kept), count, s + read);
+            storeKept<Sep>(kept, s + read, read < wholeBelow);
             return {read + unit, read + count};
         }
     }
@@ -130,10 +133,13 @@ template <class Text> HWY_INLINE std::size_t heldUnits(Text& text, std::uint8_t*
 template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, Cursor at)
 {
     using Sep = typename Text::Separators;
+    // Where whole stores must stop does not depend on where the units
+    // begin, but for the reader's place: worked out once, before the prefix.
+    std::size_t wholeBelow = text.wholeStoresBelow(at.read);
     if (at.write == at.read) {
-        at = inPlacePrefix(text, s, at.read);
+        at = inPlacePrefix(text, s, at.read, wholeBelow);
+        wholeBelow = wholeBelow > at.read ? wholeBelow : at.read;
     }
-    const std::size_t wholeBelow = text.wholeStoresBelow(at.read);
     while (at.read < wholeBelow) {
         at = wholeStep<Sep>(s, at, true);
     }
