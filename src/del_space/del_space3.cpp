@@ -47,7 +47,8 @@ std::size_t CollapseWhole(char* data, std::size_t size, bool afterSeparator, int
         return 0;  // no load, and no arithmetic on a pointer that may be null
     }
     // Not bySeparators: g++ 12 leaves its lambda out of line, 23 instructions
-    // more a call (delSpaceBuffer on 192 bytes, forced AVX2: 4% more).
+    // more a call (delSpaceBuffer.AVX2/strings/128-256: 4% more time on Zen 3,
+    // AMD EPYC family 25 model 1).
     if (separators == DELSPACE_BLANKS) {
         return longBuffer<Blanks>(s, size, afterSeparator);
     }

@@ -117,8 +117,10 @@ template <class Sep = Spaces> HWY_INLINE Kept judgeWhole(const std::uint8_t* p)
         return {bytes, wholeKeepMask(bytes, hn::LoadU(d, p + 1))};
     } else {
         // A wider class is judged from the one mask of its separators, the
-        // byte after shifted in from the next unit: a second lookup, of the
-        // bytes one on, measured a tenth slower on Zen 4.
+        // byte after shifted in from the next unit. A second lookup, of the
+        // bytes one on, ran at 0.65 to 0.73x spaces alone on the gaps/256K
+        // rows of each class, against 0.70 to 0.89x for this (Zen 4, AMD
+        // EPYC family 25 model 17).
         const hn::Mask<D> here = separators<Sep>(d, bytes);
         const std::uint64_t seps = _cvtmask64_u64(here.raw);
         const std::uint64_t after = seps >> 1 | separatorAtTop<Sep>(p[unit]);
@@ -160,8 +162,8 @@ HWY_INLINE Kept judgeStringEnd(const std::uint8_t* p, std::size_t /*k*/, std::si
 }
 
 // The per-line rule. The unit is judged as bytes, loaded one and two bytes
-// on, which measured faster than byte shuffles with the next unit: nothing
-// is carried from one unit to the next but leading.
+// on, rather than shifted in from the next unit: so nothing is carried from
+// one unit to the next but leading, and units are judged side by side.
 struct LineCarry {};
 
 // How far past a unit's end its judging reads: the two bytes after it.
@@ -189,8 +191,10 @@ template <class Sep> struct SeparatorOrLf {
 };
 
 // The line-end test is byte arithmetic, zero where a byte goes, and one test
-// makes the keep mask: on Zen 4 every mask moved to a general register costs
-// about two compares, so only the two masks of the run sum go there.
+// makes the keep mask, so only the two masks of the run sum go to general
+// registers: on Zen 4 (AMD EPYC family 25 model 17) each operation on a
+// mask costs about as much as a compare (the classes judged by mask
+// arithmetic ran their gaps/256K rows at 0.6x spaces alone).
 template <class Sep = Spaces>
 HWY_INLINE Kept judgeLine(const std::uint8_t* p, LineCarry /*carry*/, LineCarry /*next*/,
                           std::uint64_t& leading)
@@ -220,9 +224,9 @@ HWY_INLINE Kept judgeLine(const std::uint8_t* p, LineCarry /*carry*/, LineCarry 
     return judged;
 }
 
-// A unit packed in a register. No compress straight to memory: on AMD's
-// Zen 4 that form is microcoded and many times slower than a compress in a
-// register and a store.
+// A unit packed in a register. No compress straight to memory: AMD's Zen 4
+// runs that form as microcode, where a compress in a register and a plain
+// store are two fast instructions.
 using Packed = hn::Vec<D>;
 
 template <class Sep = Spaces> HWY_INLINE Packed pack(const Kept& kept)

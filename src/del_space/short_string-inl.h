@@ -28,8 +28,8 @@ namespace HWY_NAMESPACE {
 #if DELSPACE_VECTOR_TARGET
 
 // The window: 32 bytes, two blocks packed and stored tight, one behind the
-// other. With AVX3_DL too: its compress and masked store measured slower
-// here.
+// other. AVX3_DL takes it too, so that short strings run one path on every
+// target.
 constexpr std::size_t window = 32;
 
 // Collapses the n bytes at s (n <= window) whose two blocks are loaded, the

@@ -159,12 +159,11 @@ template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, 
 // space included.
 //
 // The bytes before the first unit boundary go as a unit of their own, so
-// that every load after them is aligned: loads that span two cache lines
-// cost Zen 4 about a tenth. Then whole stores as far as later output is
-// known to cover their junk (sized text: the end is known), in a loop of
-// their own. Past that (a string: everywhere) a unit is stored storeLag
-// units late, once their counts show whether they cover its junk, else
-// exactly its kept bytes.
+// that every load after them is aligned and none spans two cache lines.
+// Then whole stores as far as later output is known to cover their junk
+// (sized text: the end is known), in a loop of their own. Past that (a
+// string: everywhere) a unit is stored storeLag units late, once their
+// counts show whether they cover its junk, else exactly its kept bytes.
 template <class Text> HWY_INLINE std::size_t wholeRule(Text& text, std::uint8_t* s, Cursor at)
 {
     using Sep = typename Text::Separators;

@@ -16,8 +16,9 @@
 #include <vector>
 
 // Tests build the program with tiny reads to reach every split of the stream.
-// 1 MiB reads measured fastest from the page cache: 256 KiB, 512 KiB and
-// 4 MiB were slower, and posix_fadvise or mmap gained nothing (a private
+// 1 MiB reads measured fastest from the page cache (tools/filter_speed on
+// Zen 4, AMD EPYC family 25 model 17): 256 KiB, 512 KiB and 4 MiB were a few
+// percent slower, and posix_fadvise or mmap gained nothing (a private
 // mapping costs a page copy on the first write to each page).
 #ifndef COLLAPSE_SPACES_READ_SIZE
 #define COLLAPSE_SPACES_READ_SIZE 1048576  // 1 MiB
@@ -37,8 +38,9 @@ const std::size_t blockSize = readSize < 4096 ? 64 * readSize : readSize;
 // The only buffers, one read into while the other is collapsed (-i uses the
 // first alone): each the room for the held-back bytes, then a block. A block
 // lands on a cache line's start: the kernel's copy out of the page cache
-// (rep movsb, AMD Zen 4) runs four times slower into 1 to 63 bytes past a
-// page's start, where a buffer's place in memory might otherwise put it.
+// (rep movsb; tools/filter_speed on Zen 4, AMD EPYC family 25 model 17) runs
+// four times slower into 1 to 63 bytes past a page's start, where a
+// buffer's place in memory might otherwise put it.
 const std::size_t frontRoom = 64;
 static_assert(frontRoom >= DELSPACE_STREAM_HOLD, "room for the held-back bytes");
 static_assert(blockSize % 64 == 0, "each block on a cache line's start");
