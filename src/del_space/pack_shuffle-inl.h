@@ -180,17 +180,14 @@ HWY_INLINE void storeHalves(hn::Vec<D16> block, std::uint8_t* low, std::uint8_t*
 #endif
 
 // Writes exactly the kept bytes of one block (keep: 16 bits) to to, packed
-// whole by a second shuffle that joins its two groups, separators as
-// spaces; returns how many.
-template <class Sep = Spaces>
+// whole by a second shuffle that joins its two groups; returns how many.
 HWY_INLINE std::size_t packBlockTight(Block block, unsigned keep, std::uint8_t* to)
 {
-    const Block bytes = asWritten<Sep>(D16(), block);
     const unsigned low = keep & 0xFF;
     const unsigned high = keep >> 8;
     const std::size_t lowCount = keptCount(low);
     const std::size_t count = lowCount + keptCount(high);
-    const auto packed = hn::TableLookupBytesOr0(bytes, blockIndex(low, high));
+    const auto packed = hn::TableLookupBytesOr0(block, blockIndex(low, high));
     storeFirst(hn::TableLookupBytesOr0(packed, hn::Load(D16(), joinTable[lowCount].data())), count,
                to);
     return count;
@@ -198,23 +195,106 @@ HWY_INLINE std::size_t packBlockTight(Block block, unsigned keep, std::uint8_t* 
 
 #if !DELSPACE_BYTE_COMPRESS  // which packs units with its native compress
 
-// A judged unit: its bytes where they are, which the table shuffles load
-// in 16-byte blocks, the keep mask as bits, which index the tables, and
-// where each group's kept bytes go, worked out once, for the count and the
-// packing.
-struct Kept {
-    Kept() : bytes(nullptr), keep(0), offsets(0) {}
-    Kept(const std::uint8_t* from, std::uint64_t bits) : bytes(from), keep(bits), offsets(bits) {}
+// What one byte shuffle packs: 32 bytes where it takes two 16-byte lanes at
+// once, else a block.
+#if DELSPACE_SHUFFLE_256
+using DP = hn::Full256<std::uint8_t>;
+#else
+using DP = D16;
+#endif
+constexpr std::size_t partSize = hn::MaxLanes(DP());
 
-    const std::uint8_t* bytes;
+// A unit's bytes as they are written, every separator that stays already a
+// space, in the vectors that the shuffles take: held in registers from the
+// judging to the store, so that packing loads nothing again and never meets
+// the class. Sizeless vectors cannot be members: there, a copy of the unit's
+// own, never the caller's bytes.
+#if DELSPACE_SIZELESS_VECTORS
+class UnitBytes {
+  public:
+    hn::Vec<DP> part(std::size_t k) const
+    {
+        return hn::Load(DP(), bytes_ + k * partSize);
+    }
+
+    void setPart(std::size_t k, hn::Vec<DP> v)
+    {
+        hn::Store(v, DP(), bytes_ + k * partSize);
+    }
+
+  private:
+    alignas(16) std::uint8_t bytes_[unit];
+};
+#else
+class UnitBytes {
+  public:
+    hn::Vec<DP> part(std::size_t k) const
+    {
+        return parts_[k];
+    }
+
+    void setPart(std::size_t k, hn::Vec<DP> v)
+    {
+        parts_[k] = v;
+    }
+
+  private:
+    hn::Vec<DP> parts_[unit / partSize];
+};
+#endif
+
+// Block k of a part: the part itself, or one half of a 32-byte part.
+HWY_INLINE Block blockIn(Block part, std::size_t /*k*/)
+{
+    return part;
+}
+
+template <class V> HWY_INLINE Block blockIn(V part, std::size_t k)
+{
+    return k == 0 ? hn::LowerHalf(D16(), part) : hn::UpperHalf(D16(), part);
+}
+
+// Block b (0 to 3) of a unit.
+HWY_INLINE Block blockOf(const UnitBytes& bytes, std::size_t b)
+{
+    return blockIn(bytes.part(b * 16 / partSize), b % (partSize / 16));
+}
+
+// The unit at p as it is written, and the mask of its separators.
+template <class Sep>
+HWY_INLINE UnitBytes writtenAt(const std::uint8_t* p, std::uint64_t& separatorMask)
+{
+    const DP dp;
+    UnitBytes bytes;
+    separatorMask = 0;
+    for (std::size_t k = 0; k < unit / partSize; ++k) {
+        const auto v = hn::LoadU(dp, p + k * partSize);
+        const auto seps = separators<Sep>(dp, v);
+        separatorMask |= maskBits(dp, seps) << (k * partSize);
+        bytes.setPart(k, asWritten<Sep>(dp, v, seps));
+    }
+    return bytes;
+}
+
+// A judged unit: its bytes as written, the keep mask as bits, which index
+// the tables, and where each group's kept bytes go, worked out once, for the
+// count and the packing.
+struct Kept {
+    Kept() : keep(0), offsets(0) {}
+    Kept(const UnitBytes& written, std::uint64_t bits) : bytes(written), keep(bits), offsets(bits)
+    {
+    }
+
+    UnitBytes bytes;
     std::uint64_t keep;
     GroupOffsets offsets;
 };
 
-// The unit at bytes with this keep mask.
+// The unit at bytes with this keep mask, its bytes as they are.
 HWY_INLINE Kept keptAt(const std::uint8_t* bytes, std::uint64_t keep)
 {
-    return {bytes, keep};
+    std::uint64_t separatorMask;
+    return {writtenAt<Spaces>(bytes, separatorMask), keep};
 }
 
 HWY_INLINE std::uint64_t keepBits(const Kept& kept)
@@ -234,28 +314,35 @@ HWY_INLINE Kept keptBelow(const Kept& kept, std::size_t k)
 
 // A full unit at p, whose byte after, p[64], may be read, under the
 // whole-text rule: a byte goes if it is a separator and the byte after it
-// is one too. The table shuffles write separators as spaces as they pack.
+// is one too.
 template <class Sep = Spaces> HWY_INLINE Kept judgeWhole(const std::uint8_t* p)
 {
 #if DELSPACE_MASK_REGISTERS
     if constexpr (onlySpace<Sep>) {
         const D d;
-        return {p, maskBits(d, wholeKeepMask(hn::LoadU(d, p), hn::LoadU(d, p + 1)))};
+        const auto whole = hn::LoadU(d, p);
+        UnitBytes bytes;
+        bytes.setPart(0, hn::LowerHalf(DP(), whole));
+        bytes.setPart(1, hn::UpperHalf(DP(), whole));
+        return {bytes, maskBits(d, wholeKeepMask(whole, hn::LoadU(d, p + 1)))};
     }
 #endif
-    const std::uint64_t seps = separatorBits<Sep>(p);
+    std::uint64_t seps;
+    const UnitBytes bytes = writtenAt<Sep>(p, seps);
     const std::uint64_t sepAfter = seps >> 1 | separatorAtTop<Sep>(p[unit]);
-    return {p, ~(seps & sepAfter)};
+    return {bytes, ~(seps & sepAfter)};
 }
 
 // The last unit at p, of whose bytes only those in present count (one run of
 // bits): the byte after the last of them counts as a word byte. All 64 bytes
-// at p must be readable (lastUnitBytes).
+// at p must be readable (lastUnitBytes, stringEnd).
 template <class Sep = Spaces>
 HWY_INLINE Kept judgeWholeLast(const std::uint8_t* p, std::uint64_t present)
 {
-    const std::uint64_t seps = separatorBits<Sep>(p) & present;
-    return {p, ~(seps & seps >> 1) & present};
+    std::uint64_t seps;
+    const UnitBytes bytes = writtenAt<Sep>(p, seps);
+    seps &= present;
+    return {bytes, ~(seps & seps >> 1) & present};
 }
 
 // 64 bytes at which the last left bytes at p (left <= 64) may be judged: p
@@ -271,22 +358,24 @@ HWY_INLINE const std::uint8_t* lastUnitBytes(const std::uint8_t* p, std::size_t 
     return scratch;
 }
 
-// The last left bytes of a string, at p, k bytes into its aligned unit: a
-// terminator within that unit is judged there, as the next unit may lie in
-// a page that the string does not reach.
-HWY_INLINE Kept judgeStringEnd(const std::uint8_t* p, std::size_t k, std::size_t left)
+// Where the last left bytes of a string, at p, k bytes into its aligned
+// unit, are judged: a terminator within that unit is judged there, as the
+// next unit may lie in a page that the string does not reach.
+HWY_INLINE LastBytes stringEnd(const std::uint8_t* p, std::size_t k, std::size_t left)
 {
     if (k + left < unit) {
-        return judgeWholeLast(p - k, bitsBelow(k + left) & ~bitsBelow(k));
+        return {p - k, bitsBelow(k + left) & ~bitsBelow(k)};
     }
-    return judgeWholeLast(p, firstBits(left));
+    return {p, firstBits(left)};
 }
 
 // The per-line rule: a separator goes if a separator, an LF, or a CR LF
 // follows it, and so does every separator of a run that began a line. What
 // judging carries of a unit to the step where it is judged with the unit
-// after it: the masks of its separators and line ends.
+// after it: its bytes as written and the masks of its separators and line
+// ends.
 struct LineCarry {
+    UnitBytes bytes;
     std::uint64_t separators;
     std::uint64_t lf;
     std::uint64_t cr;
@@ -297,11 +386,15 @@ constexpr std::size_t lineReach = unit;
 
 template <class Sep = Spaces> HWY_INLINE LineCarry lineCarry(const std::uint8_t* p)
 {
-    return {separatorBits<Sep>(p), unitBits(p, '\n'), unitBits(p, '\r')};
+    LineCarry carry;
+    carry.bytes = writtenAt<Sep>(p, carry.separators);
+    carry.lf = unitBits(p, '\n');
+    carry.cr = unitBits(p, '\r');
+    return carry;
 }
 
 template <class Sep = Spaces>
-HWY_INLINE Kept judgeLine(const std::uint8_t* p, const LineCarry& carry, const LineCarry& next,
+HWY_INLINE Kept judgeLine(const std::uint8_t* /*p*/, const LineCarry& carry, const LineCarry& next,
                           std::uint64_t& leading)
 {
     const std::uint64_t seps = carry.separators;
@@ -310,8 +403,8 @@ HWY_INLINE Kept judgeLine(const std::uint8_t* p, const LineCarry& carry, const L
     const std::uint64_t lfNext = lf >> 1 | next.lf << (unit - 1);
     const std::uint64_t crNext = carry.cr >> 1 | next.cr << (unit - 1);
     const std::uint64_t lfAfterNext = lf >> 2 | next.lf << (unit - 2);
-    return {p, ~((seps & (sepNext | lfNext | (crNext & lfAfterNext))) |
-                 leadingRuns(seps, lf, leading))};
+    return {carry.bytes, ~((seps & (sepNext | lfNext | (crNext & lfAfterNext))) |
+                           leadingRuns(seps, lf, leading))};
 }
 
 // Sized text up to a unit: without masked loads the units' loop takes it.
@@ -336,21 +429,18 @@ HWY_INLINE std::size_t junkBehind(std::size_t /*count*/)
 // lane, so each lane packs its own two groups, and the four halves are
 // stored at their offsets. Each offset adds the popcount of a group's mask,
 // which is at hand for its table lookup anyway.
-template <class Sep>
-HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep,
+HWY_INLINE void packGroups(const UnitBytes& bytes, std::uint64_t keep,
                            const GroupOffsets& /*offsets*/, std::uint8_t* to)
 {
-    const hn::Full256<std::uint8_t> d32;
-    for (std::size_t b = 0; b < unit; b += 32) {
-        const unsigned g0 = keep >> b & 0xFF;
-        const unsigned g1 = keep >> (b + 8) & 0xFF;
-        const unsigned g2 = keep >> (b + 16) & 0xFF;
-        const unsigned g3 = keep >> (b + 24) & 0xFF;
+    for (std::size_t b = 0; b < unit / partSize; ++b) {
+        const unsigned g0 = keep >> (32 * b) & 0xFF;
+        const unsigned g1 = keep >> (32 * b + 8) & 0xFF;
+        const unsigned g2 = keep >> (32 * b + 16) & 0xFF;
+        const unsigned g3 = keep >> (32 * b + 24) & 0xFF;
         const __m256i index = _mm256_set_epi64x(
             static_cast<long long>(highGroupTable[g3]), static_cast<long long>(lowGroupTable[g2]),
             static_cast<long long>(highGroupTable[g1]), static_cast<long long>(lowGroupTable[g0]));
-        const __m256i packed =
-            _mm256_shuffle_epi8(asWritten<Sep>(d32, hn::LoadU(d32, from + b)).raw, index);
+        const __m256i packed = _mm256_shuffle_epi8(bytes.part(b).raw, index);
         hn::Vec<D16> lane0;
         hn::Vec<D16> lane1;
         lane0.raw = _mm256_castsi256_si128(packed);
@@ -364,65 +454,53 @@ HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep,
     }
 }
 #else
-// Writes the kept bytes of the unit at from to to, and up to 8 bytes of junk
-// behind them. Group g lands at to + (kept bytes before it) and reaches no
-// further than 8 (g + 1) bytes past to, so with to <= from every store stays
-// within bytes of the unit that are already loaded; each store's junk is
-// overwritten by the next group's store.
-template <class Sep>
-HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, const GroupOffsets& o,
+// Writes the kept bytes of the unit to to, and up to 8 bytes of junk behind
+// them. Group g lands at to + (kept bytes before it) and reaches no further
+// than 8 (g + 1) bytes past to; each store's junk is overwritten by the next
+// group's store.
+HWY_INLINE void packGroups(const UnitBytes& bytes, std::uint64_t keep, const GroupOffsets& o,
                            std::uint8_t* to)
 {
-    const D16 d16;
     for (std::size_t b = 0; b < 4; ++b) {
         const unsigned low = keep >> (16 * b) & 0xFF;
         const unsigned high = keep >> (16 * b + 8) & 0xFF;
-        const auto packed = hn::TableLookupBytesOr0(
-            asWritten<Sep>(d16, hn::LoadU(d16, from + 16 * b)), blockIndex(low, high));
+        const auto packed = hn::TableLookupBytesOr0(blockOf(bytes, b), blockIndex(low, high));
         storeHalves(packed, to + o.at(2 * b), to + o.at(2 * b + 1));
     }
 }
 #endif
 
-// Writes exactly the count kept bytes of the unit at from to to: each block
-// that keeps a byte is packed whole with a second shuffle that joins its two
-// groups, and stored tight. Only the blocks that keep bytes are
-// visited, one or two in a short string.
-template <class Sep>
-HWY_INLINE void packTight(const std::uint8_t* from, std::uint64_t keep, std::uint8_t* to)
+// Writes exactly the kept bytes of the unit to to: each block that keeps a
+// byte is packed whole with a second shuffle that joins its two groups, and
+// stored tight; a block that keeps none takes no step.
+HWY_INLINE void packTight(const UnitBytes& bytes, std::uint64_t keep, std::uint8_t* to)
 {
-    while (keep != 0) {
-        const std::size_t b = hwy::Num0BitsBelowLS1Bit_Nonzero64(keep) / 16;
-        to += packBlockTight<Sep>(hn::LoadU(D16(), from + 16 * b), keep >> (16 * b) & 0xFFFF, to);
-        keep &= ~(std::uint64_t{0xFFFF} << (16 * b));
+    for (std::size_t b = 0; b < 4; ++b) {
+        const unsigned blockKeep = keep >> (16 * b) & 0xFFFF;
+        if (blockKeep != 0) {
+            to += packBlockTight(blockOf(bytes, b), blockKeep, to);
+        }
     }
 }
 
-// A unit is packed as it is stored, with its bytes loaded again from where
-// they are, and its separators made spaces then: a judged unit and its
-// class are all that is held.
-template <class Sep> struct PackedAs {
-    Kept kept;
-};
+// A unit is packed as it is stored: the judged unit is all that is held.
+using Packed = Kept;
 
-using Packed = PackedAs<Spaces>;
-
-template <class Sep = Spaces> HWY_INLINE PackedAs<Sep> pack(const Kept& kept)
+HWY_INLINE Packed pack(const Kept& kept)
 {
-    return {kept};
+    return kept;
 }
 
 // A unit's kept bytes at to, and up to junkBehind bytes of junk behind them.
-template <class Sep> HWY_INLINE void storeWhole(const PackedAs<Sep>& packed, std::uint8_t* to)
+HWY_INLINE void storeWhole(const Packed& packed, std::uint8_t* to)
 {
-    packGroups<Sep>(packed.kept.bytes, packed.kept.keep, packed.kept.offsets, to);
+    packGroups(packed.bytes, packed.keep, packed.offsets, to);
 }
 
 // Exactly a unit's kept bytes at to.
-template <class Sep>
-HWY_INLINE void storeTight(const PackedAs<Sep>& packed, std::size_t /*count*/, std::uint8_t* to)
+HWY_INLINE void storeTight(const Packed& packed, std::size_t /*count*/, std::uint8_t* to)
 {
-    packTight<Sep>(packed.kept.bytes, packed.kept.keep, to);
+    packTight(packed.bytes, packed.keep, to);
 }
 
 #endif  // !DELSPACE_BYTE_COMPRESS

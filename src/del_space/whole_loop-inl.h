@@ -15,7 +15,6 @@
 #include "del_space/clean_span-inl.h"
 #include "del_space/pack_compress-inl.h"
 #include "del_space/pack_shuffle-inl.h"
-#include "del_space/separators-inl.h"
 #include "del_space/store-inl.h"
 #include "del_space/text_end-inl.h"
 #include "del_space/unit-inl.h"
@@ -33,19 +32,19 @@ namespace HWY_NAMESPACE {
 // spans pass after one test each, then units are judged until one drops a
 // byte, which is stored. The writer steps by a whole unit here, not by a
 // count, so that no unit's address waits on the count of the one before.
-template <class Text> HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* s, std::size_t read)
+template <class Text, class Judge>
+HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* s, std::size_t read, const Judge& judge)
 {
-    using Sep = typename Text::Separators;
     // The unit test first: for a string it is one load, and it keeps a
     // short string from testing a span past its end.
-    while (text.full(read) && text.clean(read)) {
+    while (text.full(read) && text.clean(read, judge)) {
         read += span;
     }
     for (; text.full(read); read += unit) {
-        const Kept kept = judgeWhole<Sep>(s + read);
-        const std::size_t count = keptCount(kept);
-        if (count != unit || !onlySpace<Sep>) {  // a separator may become a space
-            storeTight(pack<Sep>(kept), count, s + read);
+        const Kept kept = judge.unitAt(s + read);
+        if (!judge.leavesAsIs(kept, unit)) {
+            const std::size_t count = keptCount(kept);
+            storeTight(pack(kept), count, s + read);
             return {read + unit, read + count};
         }
     }
@@ -54,17 +53,19 @@ template <class Text> HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* 
 
 // The last bytes of the text from at, stored tight; returns where the
 // output ends.
-template <class Text> HWY_INLINE std::size_t storeLast(Text& text, std::uint8_t* s, Cursor at)
+template <class Text, class Judge>
+HWY_INLINE std::size_t storeLast(Text& text, std::uint8_t* s, Cursor at, const Judge& judge)
 {
-    return at.write + storeKept<typename Text::Separators>(text.last(at.read), s + at.write, false);
+    return at.write + storeKept(text.last(at.read, judge), s + at.write, false);
 }
 
 // One step: the unit at the reader judged and stored at the writer, whole
 // or tight; the cursor moves on.
-template <class Sep> HWY_INLINE Cursor wholeStep(std::uint8_t* s, Cursor at, bool whole)
+template <class Judge>
+HWY_INLINE Cursor wholeStep(std::uint8_t* s, Cursor at, const Judge& judge, bool whole)
 {
-    const Kept kept = judgeWhole<Sep>(s + at.read);
-    return {at.read + unit, at.write + storeKept<Sep>(kept, s + at.write, whole)};
+    const Kept kept = judge.unitAt(s + at.read);
+    return {at.read + unit, at.write + storeKept(kept, s + at.write, whole)};
 }
 
 // Whether that many full units stand from i, each tested only once the one
@@ -83,15 +84,14 @@ template <class Text> HWY_INLINE bool fullUnits(const Text& text, std::size_t i,
 // late, once the counts of the units after it show whether they cover its
 // junk, and the last bytes decide the held units' stores. At least storeLag
 // full units stand at the reader. Returns where the output ends.
-template <class Text> HWY_INLINE std::size_t heldUnits(Text& text, std::uint8_t* s, Cursor at)
+template <class Text, class Judge>
+HWY_INLINE std::size_t heldUnits(Text& text, std::uint8_t* s, Cursor at, const Judge& judge)
 {
-    using Sep = typename Text::Separators;
-    using Packed = decltype(pack<Sep>(Kept()));
     Packed held[storeLag];
     std::size_t counts[storeLag];
     for (std::size_t k = 0; k < storeLag; ++k) {
-        const Kept kept = judgeWhole<Sep>(s + at.read + k * unit);
-        held[k] = pack<Sep>(kept);
+        const Kept kept = judge.unitAt(s + at.read + k * unit);
+        held[k] = pack(kept);
         counts[k] = keptCount(kept);
     }
     // The output that the held units after the first cover.
@@ -103,7 +103,7 @@ template <class Text> HWY_INLINE std::size_t heldUnits(Text& text, std::uint8_t*
         return covered;
     };
     while (text.full(at.read + storeLag * unit)) {
-        const Kept kept = judgeWhole<Sep>(s + at.read + storeLag * unit);
+        const Kept kept = judge.unitAt(s + at.read + storeLag * unit);
         const std::size_t count = keptCount(kept);
         storeHeld(held[0], counts[0], coveredAfter(0, count), s + at.write);
         at.write += counts[0];
@@ -112,45 +112,45 @@ template <class Text> HWY_INLINE std::size_t heldUnits(Text& text, std::uint8_t*
             held[k] = held[k + 1];
             counts[k] = counts[k + 1];
         }
-        held[storeLag - 1] = pack<Sep>(kept);
+        held[storeLag - 1] = pack(kept);
         counts[storeLag - 1] = count;
     }
-    const Kept end = text.last(at.read + storeLag * unit);
+    const Kept end = text.last(at.read + storeLag * unit, judge);
     const std::size_t endCount = keptCount(end);
     for (std::size_t k = 0; k < storeLag; ++k) {
         storeHeld(held[k], counts[k], coveredAfter(k, endCount), s + at.write);
         at.write += counts[k];
     }
-    storeTight(pack<Sep>(end), endCount, s + at.write);
+    storeTight(pack(end), endCount, s + at.write);
     return at.write + endCount;
 }
 
 // The units of the text from at, once the head is done, and its last
 // bytes: returns where the output ends. See wholeRule.
-template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, Cursor at)
+template <class Text, class Judge>
+HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, Cursor at, const Judge& judge)
 {
-    using Sep = typename Text::Separators;
     if (at.write == at.read) {
-        at = inPlacePrefix(text, s, at.read);
+        at = inPlacePrefix(text, s, at.read, judge);
     }
-    const std::size_t wholeBelow = text.wholeStoresBelow(at.read);
+    const std::size_t wholeBelow = text.wholeStoresBelow(at.read, judge);
     while (at.read < wholeBelow) {
-        at = wholeStep<Sep>(s, at, true);
+        at = wholeStep(s, at, judge, true);
     }
     // The end known, or too near for units to be held: the last unit or
     // two go with just their kept bytes.
     if (Text::endKnown || !fullUnits(text, at.read, storeLag)) {
         while (text.full(at.read)) {
-            at = wholeStep<Sep>(s, at, false);
+            at = wholeStep(s, at, judge, false);
         }
-        return storeLast(text, s, at);
+        return storeLast(text, s, at, judge);
     }
-    return heldUnits(text, s, at);
+    return heldUnits(text, s, at, judge);
 }
 
 // The whole-text rule on the text from at, which stands after a leading
-// run; writes from at.write. Returns where the output ends, a trailing
-// space included.
+// run, as judge judges it; writes from at.write. Returns where the output
+// ends, a trailing space included.
 //
 // The bytes before the first unit boundary go as a unit of their own, so
 // that every load after them is aligned: loads that span two cache lines
@@ -159,21 +159,20 @@ template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, 
 // their own. Past that (a string: everywhere) a unit is stored storeLag
 // units late, once their counts show whether they cover its junk, else
 // exactly its kept bytes.
-template <class Text> HWY_INLINE std::size_t wholeRule(Text& text, std::uint8_t* s, Cursor at)
+template <class Text, class Judge>
+HWY_INLINE std::size_t wholeRule(Text& text, std::uint8_t* s, Cursor at, const Judge& judge)
 {
-    using Sep = typename Text::Separators;
     if (const std::size_t head = text.head(at.read)) {
-        const Kept kept = keptBelow(judgeWhole<Sep>(s + at.read), head);
+        const Kept kept = keptBelow(judge.unitAt(s + at.read), head);
         const std::size_t count = keptCount(kept);
-        // Else the bytes stay where they are, but for separators that become
-        // spaces.
-        if (count != head || at.write != at.read || !onlySpace<Sep>) {
-            storeTight(pack<Sep>(kept), count, s + at.write);
+        // Else the bytes stay where they are.
+        if (at.write != at.read || !judge.leavesAsIs(kept, head)) {
+            storeTight(pack(kept), count, s + at.write);
         }
         at.write += count;
         at.read += head;
     }
-    return text.unitsAt(at.read) ? units(text, s, at) : storeLast(text, s, at);
+    return text.unitsAt(at.read) ? units(text, s, at, judge) : storeLast(text, s, at, judge);
 }
 
 #endif  // DELSPACE_VECTOR_TARGET
