@@ -95,9 +95,9 @@ HWY_INLINE void collapseLinesWith(char* data, std::size_t n, Cursor* at, delSpac
 
 void CollapseLines(char* data, std::size_t n, Cursor* at, delSpaceStream* state)
 {
-    if ((state->flags & DELSPACE_BLANKS) != 0) {
-        collapseLinesWith<Blanks>(data, n, at, state);
-    } else {
+    const int separators = state->flags & ~DELSPACE_PER_LINE;
+    if (!byWiderLineClass(
+            separators, [&](auto sep) { collapseLinesWith<decltype(sep)>(data, n, at, state); })) {
         collapseLinesWith<Spaces>(data, n, at, state);
     }
 }

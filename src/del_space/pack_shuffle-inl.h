@@ -26,6 +26,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 HWY_BEFORE_NAMESPACE();
 namespace delspace {
@@ -226,21 +228,77 @@ class UnitBytes {
     alignas(16) std::uint8_t bytes_[unit];
 };
 #else
-class UnitBytes {
+// Each part a member of its own, named by a constant: g++ 12 keeps an array
+// of vectors in memory whenever the unit is copied, each part stored in
+// halves and loaded whole, a stall on every unit.
+template <std::size_t N> class Parts;
+
+template <> class Parts<2> {
   public:
-    hn::Vec<DP> part(std::size_t k) const
+    Parts() = default;
+    // Part by part: as one block of memory, g++ 12 copies it in 8-byte
+    // pieces through the stack.
+    HWY_INLINE Parts(const Parts& other) : p0_(other.p0_), p1_(other.p1_) {}
+    HWY_INLINE Parts& operator=(const Parts& other)
     {
-        return parts_[k];
+        p0_ = other.p0_;
+        p1_ = other.p1_;
+        return *this;
     }
 
-    void setPart(std::size_t k, hn::Vec<DP> v)
+    template <std::size_t K> hn::Vec<DP> part(std::integral_constant<std::size_t, K> /*k*/) const
     {
-        parts_[k] = v;
+        static_assert(K < 2, "a unit's part");
+        return K == 0 ? p0_ : p1_;
+    }
+
+    template <std::size_t K>
+    void setPart(std::integral_constant<std::size_t, K> /*k*/, hn::Vec<DP> v)
+    {
+        (K == 0 ? p0_ : p1_) = v;
     }
 
   private:
-    hn::Vec<DP> parts_[unit / partSize];
+    hn::Vec<DP> p0_;
+    hn::Vec<DP> p1_;
 };
+
+template <> class Parts<4> {
+  public:
+    Parts() = default;
+    HWY_INLINE Parts(const Parts& other)
+        : p0_(other.p0_), p1_(other.p1_), p2_(other.p2_), p3_(other.p3_)
+    {
+    }
+    HWY_INLINE Parts& operator=(const Parts& other)
+    {
+        p0_ = other.p0_;
+        p1_ = other.p1_;
+        p2_ = other.p2_;
+        p3_ = other.p3_;
+        return *this;
+    }
+
+    template <std::size_t K> hn::Vec<DP> part(std::integral_constant<std::size_t, K> /*k*/) const
+    {
+        static_assert(K < 4, "a unit's part");
+        return K == 0 ? p0_ : K == 1 ? p1_ : K == 2 ? p2_ : p3_;
+    }
+
+    template <std::size_t K>
+    void setPart(std::integral_constant<std::size_t, K> /*k*/, hn::Vec<DP> v)
+    {
+        (K == 0 ? p0_ : K == 1 ? p1_ : K == 2 ? p2_ : p3_) = v;
+    }
+
+  private:
+    hn::Vec<DP> p0_;
+    hn::Vec<DP> p1_;
+    hn::Vec<DP> p2_;
+    hn::Vec<DP> p3_;
+};
+
+using UnitBytes = Parts<unit / partSize>;
 #endif
 
 // Block k of a part: the part itself, or one half of a 32-byte part.
@@ -254,24 +312,38 @@ template <class V> HWY_INLINE Block blockIn(V part, std::size_t k)
     return k == 0 ? hn::LowerHalf(D16(), part) : hn::UpperHalf(D16(), part);
 }
 
-// Block b (0 to 3) of a unit.
-HWY_INLINE Block blockOf(const UnitBytes& bytes, std::size_t b)
+// Block B (0 to 3) of a unit.
+template <std::size_t B> HWY_INLINE Block blockOf(const UnitBytes& bytes)
 {
-    return blockIn(bytes.part(b * 16 / partSize), b % (partSize / 16));
+    return blockIn(bytes.part(std::integral_constant<std::size_t, B * 16 / partSize>{}),
+                   B % (partSize / 16));
+}
+
+// Part K of the unit at p as it is written, and its separators' bits. The
+// parts go one by one, each a function of its own, named by a constant: a
+// loop or a lambda g++ 12 leaves out of line, and with it the unit in
+// memory.
+template <class Sep, std::size_t K>
+HWY_INLINE void writtenPart(const std::uint8_t* p, UnitBytes& bytes, std::uint64_t& separatorMask)
+{
+    const DP dp;
+    const auto v = hn::LoadU(dp, p + K * partSize);
+    const auto seps = separators<Sep>(dp, v);
+    separatorMask |= maskBits(dp, seps) << (K * partSize);
+    bytes.setPart(std::integral_constant<std::size_t, K>{}, asWritten<Sep>(dp, v, seps));
 }
 
 // The unit at p as it is written, and the mask of its separators.
 template <class Sep>
 HWY_INLINE UnitBytes writtenAt(const std::uint8_t* p, std::uint64_t& separatorMask)
 {
-    const DP dp;
     UnitBytes bytes;
     separatorMask = 0;
-    for (std::size_t k = 0; k < unit / partSize; ++k) {
-        const auto v = hn::LoadU(dp, p + k * partSize);
-        const auto seps = separators<Sep>(dp, v);
-        separatorMask |= maskBits(dp, seps) << (k * partSize);
-        bytes.setPart(k, asWritten<Sep>(dp, v, seps));
+    writtenPart<Sep, 0>(p, bytes, separatorMask);
+    writtenPart<Sep, 1>(p, bytes, separatorMask);
+    if constexpr (unit / partSize == 4) {
+        writtenPart<Sep, 2>(p, bytes, separatorMask);
+        writtenPart<Sep, 3>(p, bytes, separatorMask);
     }
     return bytes;
 }
@@ -283,6 +355,19 @@ struct Kept {
     Kept() : keep(0), offsets(0) {}
     Kept(const UnitBytes& written, std::uint64_t bits) : bytes(written), keep(bits), offsets(bits)
     {
+    }
+    // Copies of their own, as UnitBytes's: an implicit one would not be
+    // built for the target, and could not inline its members'.
+    HWY_INLINE Kept(const Kept& other)
+        : bytes(other.bytes), keep(other.keep), offsets(other.offsets)
+    {
+    }
+    HWY_INLINE Kept& operator=(const Kept& other)
+    {
+        bytes = other.bytes;
+        keep = other.keep;
+        offsets = other.offsets;
+        return *this;
     }
 
     UnitBytes bytes;
@@ -322,8 +407,8 @@ template <class Sep = Spaces> HWY_INLINE Kept judgeWhole(const std::uint8_t* p)
         const D d;
         const auto whole = hn::LoadU(d, p);
         UnitBytes bytes;
-        bytes.setPart(0, hn::LowerHalf(DP(), whole));
-        bytes.setPart(1, hn::UpperHalf(DP(), whole));
+        bytes.setPart(std::integral_constant<std::size_t, 0>{}, hn::LowerHalf(DP(), whole));
+        bytes.setPart(std::integral_constant<std::size_t, 1>{}, hn::UpperHalf(DP(), whole));
         return {bytes, maskBits(d, wholeKeepMask(whole, hn::LoadU(d, p + 1)))};
     }
 #endif
@@ -375,6 +460,20 @@ HWY_INLINE LastBytes stringEnd(const std::uint8_t* p, std::size_t k, std::size_t
 // after it: its bytes as written and the masks of its separators and line
 // ends.
 struct LineCarry {
+    LineCarry() = default;
+    HWY_INLINE LineCarry(const LineCarry& other)
+        : bytes(other.bytes), separators(other.separators), lf(other.lf), cr(other.cr)
+    {
+    }
+    HWY_INLINE LineCarry& operator=(const LineCarry& other)
+    {
+        bytes = other.bytes;
+        separators = other.separators;
+        lf = other.lf;
+        cr = other.cr;
+        return *this;
+    }
+
     UnitBytes bytes;
     std::uint64_t separators;
     std::uint64_t lf;
@@ -429,58 +528,77 @@ HWY_INLINE std::size_t junkBehind(std::size_t /*count*/)
 // lane, so each lane packs its own two groups, and the four halves are
 // stored at their offsets. Each offset adds the popcount of a group's mask,
 // which is at hand for its table lookup anyway.
+template <std::size_t B>
+HWY_INLINE std::uint8_t* packPart(const UnitBytes& bytes, std::uint64_t keep, std::uint8_t* to)
+{
+    const unsigned g0 = keep >> (32 * B) & 0xFF;
+    const unsigned g1 = keep >> (32 * B + 8) & 0xFF;
+    const unsigned g2 = keep >> (32 * B + 16) & 0xFF;
+    const unsigned g3 = keep >> (32 * B + 24) & 0xFF;
+    const __m256i index = _mm256_set_epi64x(
+        static_cast<long long>(highGroupTable[g3]), static_cast<long long>(lowGroupTable[g2]),
+        static_cast<long long>(highGroupTable[g1]), static_cast<long long>(lowGroupTable[g0]));
+    const __m256i packed =
+        _mm256_shuffle_epi8(bytes.part(std::integral_constant<std::size_t, B>{}).raw, index);
+    hn::Vec<D16> lane0;
+    hn::Vec<D16> lane1;
+    lane0.raw = _mm256_castsi256_si128(packed);
+    lane1.raw = _mm256_extracti128_si256(packed, 1);
+    std::uint8_t* const to1 = to + hwy::PopCount(g0);
+    std::uint8_t* const to2 = to1 + hwy::PopCount(g1);
+    std::uint8_t* const to3 = to2 + hwy::PopCount(g2);
+    storeHalves(lane0, to, to1);
+    storeHalves(lane1, to2, to3);
+    return to3 + hwy::PopCount(g3);
+}
+
 HWY_INLINE void packGroups(const UnitBytes& bytes, std::uint64_t keep,
                            const GroupOffsets& /*offsets*/, std::uint8_t* to)
 {
-    for (std::size_t b = 0; b < unit / partSize; ++b) {
-        const unsigned g0 = keep >> (32 * b) & 0xFF;
-        const unsigned g1 = keep >> (32 * b + 8) & 0xFF;
-        const unsigned g2 = keep >> (32 * b + 16) & 0xFF;
-        const unsigned g3 = keep >> (32 * b + 24) & 0xFF;
-        const __m256i index = _mm256_set_epi64x(
-            static_cast<long long>(highGroupTable[g3]), static_cast<long long>(lowGroupTable[g2]),
-            static_cast<long long>(highGroupTable[g1]), static_cast<long long>(lowGroupTable[g0]));
-        const __m256i packed = _mm256_shuffle_epi8(bytes.part(b).raw, index);
-        hn::Vec<D16> lane0;
-        hn::Vec<D16> lane1;
-        lane0.raw = _mm256_castsi256_si128(packed);
-        lane1.raw = _mm256_extracti128_si256(packed, 1);
-        std::uint8_t* const to1 = to + hwy::PopCount(g0);
-        std::uint8_t* const to2 = to1 + hwy::PopCount(g1);
-        std::uint8_t* const to3 = to2 + hwy::PopCount(g2);
-        storeHalves(lane0, to, to1);
-        storeHalves(lane1, to2, to3);
-        to = to3 + hwy::PopCount(g3);
-    }
+    packPart<1>(bytes, keep, packPart<0>(bytes, keep, to));
 }
 #else
 // Writes the kept bytes of the unit to to, and up to 8 bytes of junk behind
 // them. Group g lands at to + (kept bytes before it) and reaches no further
 // than 8 (g + 1) bytes past to; each store's junk is overwritten by the next
 // group's store.
+template <std::size_t B>
+HWY_INLINE void packBlock(const UnitBytes& bytes, std::uint64_t keep, const GroupOffsets& o,
+                          std::uint8_t* to)
+{
+    const unsigned low = keep >> (16 * B) & 0xFF;
+    const unsigned high = keep >> (16 * B + 8) & 0xFF;
+    const auto packed = hn::TableLookupBytesOr0(blockOf<B>(bytes), blockIndex(low, high));
+    storeHalves(packed, to + o.at(2 * B), to + o.at(2 * B + 1));
+}
+
 HWY_INLINE void packGroups(const UnitBytes& bytes, std::uint64_t keep, const GroupOffsets& o,
                            std::uint8_t* to)
 {
-    for (std::size_t b = 0; b < 4; ++b) {
-        const unsigned low = keep >> (16 * b) & 0xFF;
-        const unsigned high = keep >> (16 * b + 8) & 0xFF;
-        const auto packed = hn::TableLookupBytesOr0(blockOf(bytes, b), blockIndex(low, high));
-        storeHalves(packed, to + o.at(2 * b), to + o.at(2 * b + 1));
-    }
+    packBlock<0>(bytes, keep, o, to);
+    packBlock<1>(bytes, keep, o, to);
+    packBlock<2>(bytes, keep, o, to);
+    packBlock<3>(bytes, keep, o, to);
 }
 #endif
 
 // Writes exactly the kept bytes of the unit to to: each block that keeps a
 // byte is packed whole with a second shuffle that joins its two groups, and
 // stored tight; a block that keeps none takes no step.
+template <std::size_t B>
+HWY_INLINE std::uint8_t* packBlockTightAt(const UnitBytes& bytes, std::uint64_t keep,
+                                          std::uint8_t* to)
+{
+    const unsigned blockKeep = keep >> (16 * B) & 0xFFFF;
+    return blockKeep != 0 ? to + packBlockTight(blockOf<B>(bytes), blockKeep, to) : to;
+}
+
 HWY_INLINE void packTight(const UnitBytes& bytes, std::uint64_t keep, std::uint8_t* to)
 {
-    for (std::size_t b = 0; b < 4; ++b) {
-        const unsigned blockKeep = keep >> (16 * b) & 0xFFFF;
-        if (blockKeep != 0) {
-            to += packBlockTight(blockOf(bytes, b), blockKeep, to);
-        }
-    }
+    to = packBlockTightAt<0>(bytes, keep, to);
+    to = packBlockTightAt<1>(bytes, keep, to);
+    to = packBlockTightAt<2>(bytes, keep, to);
+    packBlockTightAt<3>(bytes, keep, to);
 }
 
 // A unit is packed as it is stored: the judged unit is all that is held.

@@ -52,6 +52,8 @@ struct Whitespace {
 template <class... Classes> struct ClassList {
 };
 using WiderClasses = ClassList<Blanks, Whitespace>;
+// Those of them that the per-line rule takes: no line end among them.
+using WiderLineClasses = ClassList<Blanks>;
 
 template <class F, class... Classes> bool byClassIn(int separators, F& f, ClassList<Classes...>)
 {
@@ -65,6 +67,12 @@ template <class F, class... Classes> bool byClassIn(int separators, F& f, ClassL
 template <class F> bool byWiderClass(int separators, F&& f)
 {
     return byClassIn(separators, f, WiderClasses{});
+}
+
+// The same for the classes that the per-line rule takes.
+template <class F> bool byWiderLineClass(int separators, F&& f)
+{
+    return byClassIn(separators, f, WiderLineClasses{});
 }
 
 // f called with the class that separators names; any other value is spaces.
