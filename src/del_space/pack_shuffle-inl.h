@@ -118,29 +118,34 @@ HWY_INLINE std::size_t keptCount(std::uint64_t keep)
 
 // The first count bytes of a block, count <= 16, and no byte more: two
 // stores that overlap, the second of the bytes moved down to end at count.
+// The block's bytes moved down so that its first count end width bytes on.
+HWY_INLINE Block endingAt(Block block, std::size_t count, std::size_t width)
+{
+    return hn::TableLookupBytes(block, hn::LoadU(D16(), ascending.data() + count - width));
+}
+
+// Two lanes of T: the first at to, the last ending at count. Functions, not
+// lambdas: g++ 12 leaves a lambda out of line where four blocks' tight
+// stores are inlined, and with it the unit's bytes in memory.
+template <class T> HWY_INLINE void storeTwo(Block block, std::size_t count, std::uint8_t* to)
+{
+    const hn::Full128<T> dt;
+    const T head = hn::GetLane(hn::BitCast(dt, block));
+    const T tail = hn::GetLane(hn::BitCast(dt, endingAt(block, count, sizeof(T))));
+    std::memcpy(to, &head, sizeof(T));
+    std::memcpy(to + count - sizeof(T), &tail, sizeof(T));
+}
+
 HWY_INLINE void storeFirst(Block block, std::size_t count, std::uint8_t* to)
 {
-    const D16 d16;
-    const auto endingAt = [&](std::size_t width) {
-        return hn::TableLookupBytes(block, hn::LoadU(d16, ascending.data() + count - width));
-    };
-    // Two lanes of T: the first at to, the last ending at count.
-    const auto storeTwo = [&](auto lane) {
-        using T = decltype(lane);
-        const hn::Full128<T> dt;
-        const T head = hn::GetLane(hn::BitCast(dt, block));
-        const T tail = hn::GetLane(hn::BitCast(dt, endingAt(sizeof(T))));
-        std::memcpy(to, &head, sizeof(T));
-        std::memcpy(to + count - sizeof(T), &tail, sizeof(T));
-    };
     if (count >= 8) {
         const hn::Full64<std::uint8_t> d8;
         hn::StoreU(hn::LowerHalf(d8, block), d8, to);
-        hn::StoreU(hn::LowerHalf(d8, endingAt(8)), d8, to + count - 8);
+        hn::StoreU(hn::LowerHalf(d8, endingAt(block, count, 8)), d8, to + count - 8);
     } else if (count >= 4) {
-        storeTwo(std::uint32_t{});
+        storeTwo<std::uint32_t>(block, count, to);
     } else if (count >= 2) {
-        storeTwo(std::uint16_t{});
+        storeTwo<std::uint16_t>(block, count, to);
     } else if (count == 1) {
         *to = hn::GetLane(block);
     }
