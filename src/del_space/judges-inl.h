@@ -33,13 +33,13 @@ namespace HWY_NAMESPACE {
 template <class Sep> class WholeJudge {
   public:
     // A full unit at p, whose byte after may be read.
-    Kept unitAt(const std::uint8_t* p) const
+    HWY_INLINE Kept unitAt(const std::uint8_t* p) const
     {
         return judgeWhole<Sep>(p);
     }
 
     // The last bytes of the text, the byte after them a word byte.
-    Kept last(LastBytes end) const
+    HWY_INLINE Kept last(LastBytes end) const
     {
         return judgeWholeLast<Sep>(end.at, end.present);
     }
@@ -47,31 +47,31 @@ template <class Sep> class WholeJudge {
     // Whether the first n bytes of a unit, so judged, may stay where they
     // are as they are: all kept, and (spaces alone) none rewritten. A wider
     // class's separator becomes a space, so its units are always stored.
-    bool leavesAsIs(const Kept& kept, std::size_t n) const
+    HWY_INLINE bool leavesAsIs(const Kept& kept, std::size_t n) const
     {
         return onlySpace<Sep> && keptCount(kept) == n;
     }
 
-    bool separates(std::uint8_t c) const
+    HWY_INLINE bool separates(std::uint8_t c) const
     {
         return Sep::is(static_cast<char>(c));
     }
 
     // Bit k set where byte k of the unit at p is a separator.
-    std::uint64_t separatorsIn(const std::uint8_t* p) const
+    HWY_INLINE std::uint64_t separatorsIn(const std::uint8_t* p) const
     {
         return separatorBits<Sep>(p);
     }
 
     // Where the leading run at i of the n bytes at p ends.
-    std::size_t runEndAt(const std::uint8_t* p, std::size_t n, std::size_t i) const
+    HWY_INLINE std::size_t runEndAt(const std::uint8_t* p, std::size_t n, std::size_t i) const
     {
         return runEnd<Sep>(p, n, i);
     }
 
     // Whether the span at p, whose byte after may be read, is clean; nulEnds:
     // a NUL in it counts as a change.
-    bool clean(const std::uint8_t* p, bool nulEnds = false) const
+    HWY_INLINE bool clean(const std::uint8_t* p, bool nulEnds = false) const
     {
         return dropsNothing<false, Sep>(p, nulEnds);
     }
@@ -88,27 +88,27 @@ template <class Sep> class LineJudge {
     explicit LineJudge(std::uint64_t leading) : leading_(leading) {}
 
     // The state after the units judged.
-    std::uint64_t leading() const
+    HWY_INLINE std::uint64_t leading() const
     {
         return leading_;
     }
 
     // The next unit to be judged is at p, after bytes that were left as
     // they are: the carry taken from p, the line state from the byte before.
-    void resumeAt(const std::uint8_t* p)
+    HWY_INLINE void resumeAt(const std::uint8_t* p)
     {
         leading_ = p[-1] == '\n' ? 1 : 0;
     }
 
     // The first unit to be judged is at p.
-    void begin(const std::uint8_t* p)
+    HWY_INLINE void begin(const std::uint8_t* p)
     {
         carry_ = lineCarry<Sep>(p);
     }
 
     // The unit at p, at which the judge began or after the one it judged
     // last; reads lineReach bytes past it.
-    Kept unitAt(const std::uint8_t* p)
+    HWY_INLINE Kept unitAt(const std::uint8_t* p)
     {
         const LineCarry next = lineCarry<Sep>(p + unit);
         const Kept kept = judgeLine<Sep>(p, carry_, next, leading_);
@@ -116,23 +116,23 @@ template <class Sep> class LineJudge {
         return kept;
     }
 
-    bool leavesAsIs(const Kept& kept) const
+    HWY_INLINE bool leavesAsIs(const Kept& kept) const
     {
         return onlySpace<Sep> && keepBits(kept) == allBits;
     }
 
-    bool separates(std::uint8_t c) const
+    HWY_INLINE bool separates(std::uint8_t c) const
     {
         return Sep::is(static_cast<char>(c));
     }
 
-    std::uint64_t separatorsIn(const std::uint8_t* p) const
+    HWY_INLINE std::uint64_t separatorsIn(const std::uint8_t* p) const
     {
         return separatorBits<Sep>(p);
     }
 
     // Whether the span at p, whose byte after may be read, is clean.
-    bool clean(const std::uint8_t* p) const
+    HWY_INLINE bool clean(const std::uint8_t* p) const
     {
         return dropsNothing<true, Sep>(p);
     }

@@ -244,7 +244,7 @@ template <> class Parts<2> {
     // Part by part: as one block of memory, g++ 12 copies it in 8-byte
     // pieces through the stack.
     HWY_INLINE Parts(const Parts& other) : p0_(other.p0_), p1_(other.p1_) {}
-    HWY_INLINE Parts& operator=(const Parts& other)
+    HWY_INLINE Parts& operator=(const Parts& other)  // NOLINT(cert-oop54-cpp): member-wise
     {
         p0_ = other.p0_;
         p1_ = other.p1_;
@@ -275,7 +275,7 @@ template <> class Parts<4> {
         : p0_(other.p0_), p1_(other.p1_), p2_(other.p2_), p3_(other.p3_)
     {
     }
-    HWY_INLINE Parts& operator=(const Parts& other)
+    HWY_INLINE Parts& operator=(const Parts& other)  // NOLINT(cert-oop54-cpp): member-wise
     {
         p0_ = other.p0_;
         p1_ = other.p1_;
@@ -367,7 +367,7 @@ struct Kept {
         : bytes(other.bytes), keep(other.keep), offsets(other.offsets)
     {
     }
-    HWY_INLINE Kept& operator=(const Kept& other)
+    HWY_INLINE Kept& operator=(const Kept& other)  // NOLINT(cert-oop54-cpp): member-wise
     {
         bytes = other.bytes;
         keep = other.keep;
@@ -462,24 +462,10 @@ HWY_INLINE LastBytes stringEnd(const std::uint8_t* p, std::size_t k, std::size_t
 // The per-line rule: a separator goes if a separator, an LF, or a CR LF
 // follows it, and so does every separator of a run that began a line. What
 // judging carries of a unit to the step where it is judged with the unit
-// after it: its bytes as written and the masks of its separators and line
-// ends.
+// after it: the masks of its separators and line ends. Its bytes are taken
+// again as it is judged: carried along as well, they cost clang 14 a third
+// of the per-line stream's speed on Zen 3 (delSpaceStreamPerLine, 256K).
 struct LineCarry {
-    LineCarry() = default;
-    HWY_INLINE LineCarry(const LineCarry& other)
-        : bytes(other.bytes), separators(other.separators), lf(other.lf), cr(other.cr)
-    {
-    }
-    HWY_INLINE LineCarry& operator=(const LineCarry& other)
-    {
-        bytes = other.bytes;
-        separators = other.separators;
-        lf = other.lf;
-        cr = other.cr;
-        return *this;
-    }
-
-    UnitBytes bytes;
     std::uint64_t separators;
     std::uint64_t lf;
     std::uint64_t cr;
@@ -490,15 +476,11 @@ constexpr std::size_t lineReach = unit;
 
 template <class Sep = Spaces> HWY_INLINE LineCarry lineCarry(const std::uint8_t* p)
 {
-    LineCarry carry;
-    carry.bytes = writtenAt<Sep>(p, carry.separators);
-    carry.lf = unitBits(p, '\n');
-    carry.cr = unitBits(p, '\r');
-    return carry;
+    return {separatorBits<Sep>(p), unitBits(p, '\n'), unitBits(p, '\r')};
 }
 
 template <class Sep = Spaces>
-HWY_INLINE Kept judgeLine(const std::uint8_t* /*p*/, const LineCarry& carry, const LineCarry& next,
+HWY_INLINE Kept judgeLine(const std::uint8_t* p, const LineCarry& carry, const LineCarry& next,
                           std::uint64_t& leading)
 {
     const std::uint64_t seps = carry.separators;
@@ -507,8 +489,9 @@ HWY_INLINE Kept judgeLine(const std::uint8_t* /*p*/, const LineCarry& carry, con
     const std::uint64_t lfNext = lf >> 1 | next.lf << (unit - 1);
     const std::uint64_t crNext = carry.cr >> 1 | next.cr << (unit - 1);
     const std::uint64_t lfAfterNext = lf >> 2 | next.lf << (unit - 2);
-    return {carry.bytes, ~((seps & (sepNext | lfNext | (crNext & lfAfterNext))) |
-                           leadingRuns(seps, lf, leading))};
+    std::uint64_t again;
+    return {writtenAt<Sep>(p, again), ~((seps & (sepNext | lfNext | (crNext & lfAfterNext))) |
+                                        leadingRuns(seps, lf, leading))};
 }
 
 // Sized text up to a unit: without masked loads the units' loop takes it.
