@@ -40,6 +40,16 @@ HWY_NOINLINE std::size_t longBuffer(std::uint8_t* s, std::size_t size, bool afte
     return wholeRule(text, s, {text.start(0, afterSeparator, judge), 0}, judge);
 }
 
+// A wider class, chosen out of line: g++ 12 leaves the choosing lambda out
+// of line, and its captures in memory would cost the space's short texts
+// a fifth (delSpaceBuffer, strings of 8-16 bytes, Zen 3).
+HWY_NOINLINE std::size_t wideBuffer(std::uint8_t* s, std::size_t size, bool afterSeparator,
+                                    int separators)
+{
+    return bySeparators(
+        separators, [&](auto sep) { return longBuffer<decltype(sep)>(s, size, afterSeparator); });
+}
+
 // A wider class takes the units' loop at every size: the short forms serve
 // the space alone.
 std::size_t CollapseWhole(char* data, std::size_t size, bool afterSeparator, int separators)
@@ -48,12 +58,10 @@ std::size_t CollapseWhole(char* data, std::size_t size, bool afterSeparator, int
     if (size == 0) {
         return 0;  // no load, and no arithmetic on a pointer that may be null
     }
-    std::size_t length = 0;
-    if (byWiderClass(separators, [&](auto sep) {
-            length = longBuffer<decltype(sep)>(s, size, afterSeparator);
-        })) {
-        return length;
+    if (separators != DELSPACE_SPACES) {
+        return wideBuffer(s, size, afterSeparator, separators);
     }
+    std::size_t length = 0;
     if (afterSeparator && !exactLoads() && shortBuffer(s, size, length)) {
         return length;
     }
