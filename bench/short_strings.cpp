@@ -190,6 +190,8 @@ void addShortStringRows()
         for (const std::int64_t target : delspace::builtTargets()) {
             add(std::string("delSpace3.") + hwy::TargetName(target) + suffix,
                 {Call::string, delSpace3, target}, &lengths);
+            add(std::string("delSpaceBuffer.") + hwy::TargetName(target) + suffix,
+                {Call::buffer, nullptr, target}, &lengths);
         }
 #endif
     }

@@ -329,12 +329,17 @@ template <class Sep> void findsTheEndOfSizedText()
             }
             const std::size_t below = sized.wholeStoresBelow(0, judge);
             ASSERT_EQ(below % unit, 0U);
-            for (std::size_t a = 0; a < below; a += unit) {
-                ASSERT_TRUE(sized.full(a));
+            // Word bytes from a to the end.
+            const auto wordsFrom = [&](std::size_t a) {
                 const auto spaces = std::count_if(text.begin() + static_cast<std::ptrdiff_t>(a),
                                                   text.end(), Sep::is);
-                const std::size_t words = n - a - static_cast<std::size_t>(spaces);
-                ASSERT_GT(words, unit + 1) << "[" << text << "] unit " << a;
+                return n - a - static_cast<std::size_t>(spaces);
+            };
+            for (std::size_t a = 0; a < below; a += unit) {
+                ASSERT_TRUE(sized.full(a));
+                const std::size_t after = wordsFrom(a + unit);
+                ASSERT_GT(after, junkBehind(wordsFrom(a) - after) + 1)
+                    << "[" << text << "] unit " << a;
             }
         }
     }

@@ -76,21 +76,34 @@ class Sized {
     }
 
     // A unit's kept bytes may be stored whole, junk behind them included,
-    // only where later output is sure to overwrite that junk: at least a
-    // unit of word bytes, which every rule keeps, must follow
-    // from the unit's start (one more for a CR that the stream may hold
-    // back). Returns the start of the first unit from i where that no
-    // longer holds; usually only the last one or two units of the text.
-    // Every unit before it is full.
+    // only where later output is sure to overwrite that junk: more word
+    // bytes, which every rule keeps, must follow the unit than junkBehind
+    // leaves for its count, which its own word bytes bound from below (one
+    // more for a CR that the stream may hold back). The last bytes count
+    // too, taken in the unit that ends the text. Returns the start of the
+    // first unit from i where that no longer holds: usually the last full
+    // unit or two with byte compress, and with shuffles, whose junk is one
+    // group's, none or the last. Every unit before it is full.
     template <class Judge> std::size_t wholeStoresBelow(std::size_t i, const Judge& judge) const
     {
-        std::size_t words = 0;
-        for (std::size_t a = i + (n_ - i) / unit * unit; a > i;) {
+        if (n_ - i <= unit) {
+            return i;
+        }
+        const std::size_t last = i + (n_ - i - 1) / unit * unit;
+        const std::size_t left = n_ - last;  // 1 to 64
+        std::size_t after =
+            left - hwy::PopCount(judge.separatorsIn(s_ + n_ - unit) >> (unit - left));
+        for (std::size_t a = last; a > i;) {
             a -= unit;
-            words += unit - hwy::PopCount(judge.separatorsIn(s_ + a));
-            if (words > unit + 1) {
+            // Enough for any count: with shuffles, usually the last bytes.
+            if (after > junkBehind(0) + 1) {
                 return a + unit;
             }
+            const std::size_t words = unit - hwy::PopCount(judge.separatorsIn(s_ + a));
+            if (after > junkBehind(words) + 1) {
+                return a + unit;
+            }
+            after += words;
         }
         return i;
     }

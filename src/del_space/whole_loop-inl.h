@@ -30,10 +30,12 @@ namespace HWY_NAMESPACE {
 
 // Until the first byte is dropped, the bytes stay where they are: clean
 // spans pass after one test each, then units are judged until one drops a
-// byte, which is stored. The writer steps by a whole unit here, not by a
-// count, so that no unit's address waits on the count of the one before.
+// byte, which is stored, whole where it lies below wholeBelow. The writer
+// steps by a whole unit here, not by a count, so that no unit's address
+// waits on the count of the one before.
 template <class Text, class Judge>
-HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* s, std::size_t read, const Judge& judge)
+HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* s, std::size_t read,
+                                std::size_t wholeBelow, const Judge& judge)
 {
     // The unit test first: for a string it is one load, and it keeps a
     // short string from testing a span past its end.
@@ -44,7 +46,7 @@ HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* s, std::size_t read, c
         const Kept kept = judge.unitAt(s + read);
         if (!judge.leavesAsIs(kept, unit)) {
             const std::size_t count = keptCount(kept);
-            storeTight(pack(kept), count, s + read);
+            storeKept(kept, s + read, read < wholeBelow);
             return {read + unit, read + count};
         }
     }
@@ -130,10 +132,13 @@ HWY_INLINE std::size_t heldUnits(Text& text, std::uint8_t* s, Cursor at, const J
 template <class Text, class Judge>
 HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, Cursor at, const Judge& judge)
 {
+    // Where whole stores must stop does not depend on where the units
+    // begin, but for the reader's place: worked out once, before the prefix.
+    std::size_t wholeBelow = text.wholeStoresBelow(at.read, judge);
     if (at.write == at.read) {
-        at = inPlacePrefix(text, s, at.read, judge);
+        at = inPlacePrefix(text, s, at.read, wholeBelow, judge);
+        wholeBelow = wholeBelow > at.read ? wholeBelow : at.read;
     }
-    const std::size_t wholeBelow = text.wholeStoresBelow(at.read, judge);
     while (at.read < wholeBelow) {
         at = wholeStep(s, at, judge, true);
     }
