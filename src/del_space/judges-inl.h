@@ -111,7 +111,7 @@ template <class Sep> class LineJudge {
     HWY_INLINE Kept unitAt(const std::uint8_t* p)
     {
         const LineCarry next = lineCarry<Sep>(p + unit);
-        const Kept kept = judgeLine<Sep>(p, carry_, next, leading_);
+        Kept kept = judgeLine<Sep>(p, carry_, next, leading_);
         carry_ = next;
         return kept;
     }

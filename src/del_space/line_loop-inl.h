@@ -33,7 +33,7 @@ namespace HWY_NAMESPACE {
 template <class Judge>
 HWY_INLINE Cursor lineStep(std::uint8_t* s, Cursor at, Judge& judge, bool whole)
 {
-    const Kept kept = judge.unitAt(s + at.read);
+    Kept kept = judge.unitAt(s + at.read);
     return {at.read + unit, at.write + storeKept(kept, s + at.write, whole)};
 }
 
@@ -63,7 +63,7 @@ HWY_INLINE Cursor lineRule(std::uint8_t* s, std::size_t n, Cursor at, Judge& jud
     // reader, the compilers would take the next unit's address from the
     // count, and each unit would wait for the one before to be judged.
     while (at.write == at.read && n - at.read >= unit + lineReach) {
-        const Kept kept = judge.unitAt(s + at.read);
+        Kept kept = judge.unitAt(s + at.read);
         if (!judge.leavesAsIs(kept)) {
             at.write += storeKept(kept, s + at.write, at.read < wholeBelow);
         } else {

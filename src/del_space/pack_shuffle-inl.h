@@ -355,7 +355,11 @@ HWY_INLINE UnitBytes writtenAt(const std::uint8_t* p, std::uint64_t& separatorMa
 
 // A judged unit: its bytes as written, the keep mask as bits, which index
 // the tables, and where each group's kept bytes go, worked out once, for the
-// count and the packing.
+// count and the packing. No local one, nor its bytes, is const: g++ 12
+// takes a const object that a copy of its own builds for memory it may not
+// split, and leaves its vectors and every copy of them on the stack
+// (delSpace3.SSE4/prose/4K on Zen 3: 138 instructions a unit so, 127
+// without).
 struct Kept {
     Kept() : keep(0), offsets(0) {}
     Kept(const UnitBytes& written, std::uint64_t bits) : bytes(written), keep(bits), offsets(bits)
@@ -418,7 +422,7 @@ template <class Sep = Spaces> HWY_INLINE Kept judgeWhole(const std::uint8_t* p)
     }
 #endif
     std::uint64_t seps;
-    const UnitBytes bytes = writtenAt<Sep>(p, seps);
+    UnitBytes bytes = writtenAt<Sep>(p, seps);
     const std::uint64_t sepAfter = seps >> 1 | separatorAtTop<Sep>(p[unit]);
     return {bytes, ~(seps & sepAfter)};
 }
@@ -430,7 +434,7 @@ template <class Sep = Spaces>
 HWY_INLINE Kept judgeWholeLast(const std::uint8_t* p, std::uint64_t present)
 {
     std::uint64_t seps;
-    const UnitBytes bytes = writtenAt<Sep>(p, seps);
+    UnitBytes bytes = writtenAt<Sep>(p, seps);
     seps &= present;
     return {bytes, ~(seps & seps >> 1) & present};
 }

@@ -43,7 +43,7 @@ HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* s, std::size_t read,
         read += span;
     }
     for (; text.full(read); read += unit) {
-        const Kept kept = judge.unitAt(s + read);
+        Kept kept = judge.unitAt(s + read);
         if (!judge.leavesAsIs(kept, unit)) {
             const std::size_t count = keptCount(kept);
             storeKept(kept, s + read, read < wholeBelow);
@@ -66,7 +66,7 @@ HWY_INLINE std::size_t storeLast(Text& text, std::uint8_t* s, Cursor at, const J
 template <class Judge>
 HWY_INLINE Cursor wholeStep(std::uint8_t* s, Cursor at, const Judge& judge, bool whole)
 {
-    const Kept kept = judge.unitAt(s + at.read);
+    Kept kept = judge.unitAt(s + at.read);
     return {at.read + unit, at.write + storeKept(kept, s + at.write, whole)};
 }
 
@@ -92,7 +92,7 @@ HWY_INLINE std::size_t heldUnits(Text& text, std::uint8_t* s, Cursor at, const J
     Packed held[storeLag];
     std::size_t counts[storeLag];
     for (std::size_t k = 0; k < storeLag; ++k) {
-        const Kept kept = judge.unitAt(s + at.read + k * unit);
+        Kept kept = judge.unitAt(s + at.read + k * unit);
         held[k] = pack(kept);
         counts[k] = keptCount(kept);
     }
@@ -105,7 +105,7 @@ HWY_INLINE std::size_t heldUnits(Text& text, std::uint8_t* s, Cursor at, const J
         return covered;
     };
     while (text.full(at.read + storeLag * unit)) {
-        const Kept kept = judge.unitAt(s + at.read + storeLag * unit);
+        Kept kept = judge.unitAt(s + at.read + storeLag * unit);
         const std::size_t count = keptCount(kept);
         storeHeld(held[0], counts[0], coveredAfter(0, count), s + at.write);
         at.write += counts[0];
@@ -117,7 +117,7 @@ HWY_INLINE std::size_t heldUnits(Text& text, std::uint8_t* s, Cursor at, const J
         held[storeLag - 1] = pack(kept);
         counts[storeLag - 1] = count;
     }
-    const Kept end = text.last(at.read + storeLag * unit, judge);
+    Kept end = text.last(at.read + storeLag * unit, judge);
     const std::size_t endCount = keptCount(end);
     for (std::size_t k = 0; k < storeLag; ++k) {
         storeHeld(held[k], counts[k], coveredAfter(k, endCount), s + at.write);
@@ -168,7 +168,7 @@ template <class Text, class Judge>
 HWY_INLINE std::size_t wholeRule(Text& text, std::uint8_t* s, Cursor at, const Judge& judge)
 {
     if (const std::size_t head = text.head(at.read)) {
-        const Kept kept = keptBelow(judge.unitAt(s + at.read), head);
+        Kept kept = keptBelow(judge.unitAt(s + at.read), head);
         const std::size_t count = keptCount(kept);
         // Else the bytes stay where they are.
         if (at.write != at.read || !judge.leavesAsIs(kept, head)) {
