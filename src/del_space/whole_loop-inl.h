@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 HWY_BEFORE_NAMESPACE();
 namespace delspace {
@@ -82,6 +83,141 @@ template <class Text> HWY_INLINE bool fullUnits(const Text& text, std::size_t i,
     return true;
 }
 
+// Where the end is not known ahead, the units held back: storeLag of them,
+// in a ring of slots with one more, which the next unit takes. The loop goes
+// round the ring unrolled, so that every slot is named by a constant and no
+// unit moves from slot to slot: x86 before AVX shuffles a vector in the
+// register that holds it, so a held unit that moved on was copied, by g++ 12
+// twice a step (delSpace3.SSE4/prose/4K on Zen 3: 127 instructions a unit
+// so, 122 round the ring; clang 14: 135, 130).
+constexpr std::size_t heldSlots = storeLag + 1;
+
+// A held unit and its count. Its constructors are its own, as Kept's: an
+// implicit one is not built for the target, and takes the ring's address.
+template <std::size_t Slot> struct HeldSlot {
+    HWY_INLINE HeldSlot() : count(0) {}
+
+    Packed unit;
+    std::size_t count;
+};
+
+// Each slot a base of its own, not an element of an array: g++ 12 builds an
+// array of units in a loop over memory, and leaves the whole ring there.
+template <class Slots> struct HeldRing;
+template <std::size_t... Slot> struct HeldRing<std::index_sequence<Slot...>> : HeldSlot<Slot>... {
+    HWY_INLINE HeldRing() {}
+};
+using Held = HeldRing<std::make_index_sequence<heldSlots>>;
+
+template <std::size_t Slot> HWY_INLINE HeldSlot<Slot>& slotOf(Held& held)
+{
+    return held;
+}
+
+template <std::size_t Slot> HWY_INLINE const HeldSlot<Slot>& slotOf(const Held& held)
+{
+    return held;
+}
+
+// The slot of the i-th held unit, the oldest first, at step K round the
+// ring; the next unit takes the slot after the newest.
+template <std::size_t K> constexpr std::size_t heldSlot(std::size_t i)
+{
+    return (K + i) % heldSlots;
+}
+
+// The output that the held units after the I-th cover, next bytes after
+// the last of them.
+template <std::size_t K, std::size_t I, std::size_t... J>
+HWY_INLINE std::size_t coveredAfter(const Held& held, std::size_t next,
+                                    std::index_sequence<J...> /*after*/)
+{
+    return (next + ... + slotOf<heldSlot<K>(I + 1 + J)>(held).count);
+}
+
+template <std::size_t K, std::size_t I>
+HWY_INLINE std::size_t coveredAfter(const Held& held, std::size_t next)
+{
+    return coveredAfter<K, I>(held, next, std::make_index_sequence<storeLag - 1 - I>());
+}
+
+// The I-th held unit, the oldest first, stored at the writer.
+template <std::size_t K, std::size_t I>
+HWY_INLINE void storeHeldAt(std::uint8_t* s, Cursor& at, const Held& held, std::size_t next)
+{
+    const HeldSlot<heldSlot<K>(I)>& slot = slotOf<heldSlot<K>(I)>(held);
+    storeHeld(slot.unit, slot.count, coveredAfter<K, I>(held, next), s + at.write);
+    at.write += slot.count;
+}
+
+template <std::size_t K, std::size_t... I>
+HWY_INLINE void storeAllHeld(std::uint8_t* s, Cursor& at, const Held& held, std::size_t next,
+                             std::index_sequence<I...> /*held*/)
+{
+    (storeHeldAt<K, I>(s, at, held, next), ...);
+}
+
+// The last bytes of the text at the reader, after the held units, which
+// their count decides: returns where the output ends.
+template <std::size_t K, class Text, class Judge>
+HWY_INLINE std::size_t heldEnd(Text& text, std::uint8_t* s, Cursor at, const Judge& judge,
+                               Held& held)
+{
+    Kept end = text.last(at.read + storeLag * unit, judge);
+    const std::size_t endCount = keptCount(end);
+    storeAllHeld<K>(s, at, held, endCount, std::make_index_sequence<storeLag>());
+    storeTight(pack(end), endCount, s + at.write);
+    return at.write + endCount;
+}
+
+// Step K round the ring: the next unit judged into the free slot and the
+// oldest stored, or, at the end of the text, the rest stored and where the
+// output ends in ends. Returns whether the loop goes on.
+template <std::size_t K, class Text, class Judge>
+HWY_INLINE bool heldStep(Text& text, std::uint8_t* s, Cursor& at, const Judge& judge, Held& held,
+                         std::size_t& ends)
+{
+    if (!text.full(at.read + storeLag * unit)) {
+        ends = heldEnd<K>(text, s, at, judge, held);
+        return false;
+    }
+    Kept kept = judge.unitAt(s + at.read + storeLag * unit);
+    const std::size_t count = keptCount(kept);
+    storeHeldAt<K, 0>(s, at, held, count);
+    at.read += unit;
+    HeldSlot<heldSlot<K>(storeLag)>& next = slotOf<heldSlot<K>(storeLag)>(held);
+    next.unit = pack(kept);
+    next.count = count;
+    return true;
+}
+
+// The first storeLag units judged into the first slots.
+template <std::size_t K, class Judge>
+HWY_INLINE void heldFirst(std::uint8_t* s, Cursor at, const Judge& judge, Held& held)
+{
+    Kept kept = judge.unitAt(s + at.read + K * unit);
+    slotOf<K>(held).unit = pack(kept);
+    slotOf<K>(held).count = keptCount(kept);
+}
+
+template <class Judge, std::size_t... K>
+HWY_INLINE void heldFirst(std::uint8_t* s, Cursor at, const Judge& judge, Held& held,
+                          std::index_sequence<K...> /*held*/)
+{
+    (heldFirst<K>(s, at, judge, held), ...);
+}
+
+// Round the ring, a step for each slot, until the text ends at one of them.
+template <class Text, class Judge, std::size_t... K>
+HWY_INLINE std::size_t heldRing(Text& text, std::uint8_t* s, Cursor at, const Judge& judge,
+                                Held& held, std::index_sequence<K...> /*steps*/)
+{
+    std::size_t ends = 0;
+    while ((heldStep<K>(text, s, at, judge, held, ends) && ...)) {
+    }
+    return ends;
+}
+
 // Where the end is not known ahead: each unit is stored storeLag units
 // late, once the counts of the units after it show whether they cover its
 // junk, and the last bytes decide the held units' stores. At least storeLag
@@ -89,42 +225,9 @@ template <class Text> HWY_INLINE bool fullUnits(const Text& text, std::size_t i,
 template <class Text, class Judge>
 HWY_INLINE std::size_t heldUnits(Text& text, std::uint8_t* s, Cursor at, const Judge& judge)
 {
-    Packed held[storeLag];
-    std::size_t counts[storeLag];
-    for (std::size_t k = 0; k < storeLag; ++k) {
-        Kept kept = judge.unitAt(s + at.read + k * unit);
-        held[k] = pack(kept);
-        counts[k] = keptCount(kept);
-    }
-    // The output that the held units after the first cover.
-    const auto coveredAfter = [&](std::size_t first, std::size_t next) {
-        std::size_t covered = next;
-        for (std::size_t k = first + 1; k < storeLag; ++k) {
-            covered += counts[k];
-        }
-        return covered;
-    };
-    while (text.full(at.read + storeLag * unit)) {
-        Kept kept = judge.unitAt(s + at.read + storeLag * unit);
-        const std::size_t count = keptCount(kept);
-        storeHeld(held[0], counts[0], coveredAfter(0, count), s + at.write);
-        at.write += counts[0];
-        at.read += unit;
-        for (std::size_t k = 0; k + 1 < storeLag; ++k) {
-            held[k] = held[k + 1];
-            counts[k] = counts[k + 1];
-        }
-        held[storeLag - 1] = pack(kept);
-        counts[storeLag - 1] = count;
-    }
-    Kept end = text.last(at.read + storeLag * unit, judge);
-    const std::size_t endCount = keptCount(end);
-    for (std::size_t k = 0; k < storeLag; ++k) {
-        storeHeld(held[k], counts[k], coveredAfter(k, endCount), s + at.write);
-        at.write += counts[k];
-    }
-    storeTight(pack(end), endCount, s + at.write);
-    return at.write + endCount;
+    Held held;
+    heldFirst(s, at, judge, held, std::make_index_sequence<storeLag>());
+    return heldRing(text, s, at, judge, held, std::make_index_sequence<heldSlots>());
 }
 
 // The units of the text from at, once the head is done, and its last
