@@ -183,11 +183,14 @@ HWY_INLINE bool heldStep(Text& text, std::uint8_t* s, Cursor& at, const Judge& j
     }
     Kept kept = judge.unitAt(s + at.read + storeLag * unit);
     const std::size_t count = keptCount(kept);
-    storeHeldAt<K, 0>(s, at, held, count);
-    at.read += unit;
+    // Into its slot before the oldest is stored, which leaves g++ 12 fewer
+    // vectors to keep at once (delSpace3.SSE4/prose/256K on Zen 3: 114.6
+    // instructions a unit the other way round, 114.1 so).
     HeldSlot<heldSlot<K>(storeLag)>& next = slotOf<heldSlot<K>(storeLag)>(held);
     next.unit = pack(kept);
     next.count = count;
+    storeHeldAt<K, 0>(s, at, held, count);
+    at.read += unit;
     return true;
 }
 
