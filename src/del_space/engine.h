@@ -51,7 +51,8 @@
 //              store is safe only where it is
 //   held       units judged and packed but not yet stored, until the units
 //              after them show whether they cover the junk; lag, storeLag:
-//              how many are held
+//              how many are held; ring, slot: where the held units and the
+//              next one stay, one slot each, none moving to another
 //   end        where the text stops: its terminator, found in the same
 //              aligned loads as the bytes, or its size
 //   exact      loads that touch only the caller's bytes, as the sanitizers
