@@ -1,7 +1,8 @@
 // The engine's per-target functions, each held against the byte loops of
-// rules.h, on every SIMD target that this CPU runs: judging a unit, packing
-// and storing its kept bytes, and finding the end. This file is compiled
-// once per target, as the engine is.
+// rules.h, on every SIMD target that this CPU runs and with every class of
+// separators that the rule takes: judging a unit, packing and storing its
+// kept bytes as they are written, and finding the end. This file is
+// compiled once per target, as the engine is.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engine_test.cpp"
 #include <hwy/foreach_target.h>  // before highway.h
@@ -9,6 +10,7 @@
 
 #include "del_space/clean_span-inl.h"
 #include "del_space/engine_config.h"
+#include "del_space/judges-inl.h"
 #include "del_space/pack_compress-inl.h"
 #include "del_space/pack_shuffle-inl.h"
 #include "del_space/rules.h"
@@ -100,13 +102,15 @@ inline std::uint64_t wholeMask(const std::string& text, std::size_t from, std::s
     return mask;
 }
 
-// The bytes of a unit whose bit is set, in order: what packing means.
+// The bytes of a unit whose bit is set, in order, as they are written: what
+// packing means.
+template <class Sep = delspace::Spaces>
 inline std::string keptOf(const std::uint8_t* bytes, std::uint64_t keep)
 {
     std::string kept;
     for (std::size_t k = 0; k < 64; ++k) {
         if ((keep >> k & 1) != 0) {
-            kept += static_cast<char>(bytes[k]);
+            kept += delspace::written<Sep>(static_cast<char>(bytes[k]));
         }
     }
     return kept;
@@ -134,8 +138,22 @@ namespace HWY_NAMESPACE {
 
 #if DELSPACE_VECTOR_TARGET
 
+// A judged unit's kept bytes as a tight store writes them, and nothing
+// behind them.
+inline std::string storedTight(const Kept& kept)
+{
+    std::uint8_t out[2 * unit];
+    std::memset(out, '#', sizeof out);
+    const std::size_t count = keptCount(kept);
+    storeTight(pack(kept), count, out);
+    EXPECT_TRUE(
+        std::all_of(out + count, out + sizeof out, [](std::uint8_t c) { return c == '#'; }));
+    return std::string(out, out + count);
+}
+
 // Judging: every full unit at every offset, and the last bytes of every
-// length, against the byte rule, for every class.
+// length, against the byte rule, for every class; the unit's kept bytes as
+// they are written, separators as spaces.
 void JudgesAsTheRuleDoes()
 {
     enginecases::forEachClass([](auto sep) {
@@ -145,8 +163,11 @@ void JudgesAsTheRuleDoes()
             std::uint8_t* const s = room.at(0);
             std::copy(text.begin(), text.end(), s);
             for (std::size_t from = 0; from + unit < text.size(); ++from) {
-                ASSERT_EQ(keepBits(judgeWhole<Sep>(s + from)),
-                          enginecases::wholeMask<Sep>(text, from, unit))
+                const Kept kept = judgeWhole<Sep>(s + from);
+                const std::uint64_t keep = enginecases::wholeMask<Sep>(text, from, unit);
+                ASSERT_EQ(keepBits(kept), keep)
+                    << "[" << text << "] from " << from << " class " << Sep::flag;
+                ASSERT_EQ(storedTight(kept), enginecases::keptOf<Sep>(s + from, keep))
                     << "[" << text << "] from " << from << " class " << Sep::flag;
             }
             const std::size_t n = text.size();
@@ -155,17 +176,21 @@ void JudgesAsTheRuleDoes()
                 alignas(64) std::uint8_t last[unit];
                 std::memset(last, ' ', unit);  // spaces behind the text must not count
                 std::memcpy(last, s + from, left);
-                ASSERT_EQ(keepBits(judgeWholeLast<Sep>(last, firstBits(left))),
-                          enginecases::wholeMask<Sep>(text, from, left))
+                const Kept kept = judgeWholeLast<Sep>(last, firstBits(left));
+                const std::uint64_t keep = enginecases::wholeMask<Sep>(text, from, left);
+                ASSERT_EQ(keepBits(kept), keep)
+                    << "[" << text << "] last " << left << " class " << Sep::flag;
+                ASSERT_EQ(storedTight(kept), enginecases::keptOf<Sep>(last, keep))
                     << "[" << text << "] last " << left << " class " << Sep::flag;
             }
         }
     });
 }
 
-// Per line: the units' kept bytes, judged with what follows them, begin the
-// byte loop's output, and the byte loop goes on from the units' state; for
-// spaces and blanks, the classes that a line stream takes.
+// Per line: the units' kept bytes, judged with what follows them and stored
+// as they are written, begin the byte loop's output, and the byte loop goes
+// on from the units' state; for spaces and blanks, the classes that a line
+// stream takes (a line end is no separator).
 template <class Sep> void judgesLines()
 {
     for (const std::string& text : enginecases::texts()) {
@@ -182,9 +207,7 @@ template <class Sep> void judgesLines()
             for (; at + unit + lineReach <= text.size(); at += unit) {
                 const LineCarry next = lineCarry<Sep>(s + at + unit);
                 const Kept kept = judgeLine<Sep>(s + at, carry, next, carried);
-                std::string bytes = enginecases::keptOf(s + at, keepBits(kept));
-                std::transform(bytes.begin(), bytes.end(), bytes.begin(), written<Sep>);
-                out += bytes;
+                out += storedTight(kept);
                 carry = next;
             }
             delSpaceStream rest;
@@ -288,13 +311,14 @@ template <class Sep> void findsTheEndOfSizedText()
             enginecases::Room room(n);
             std::uint8_t* const s = room.at(offset);
             std::copy(text.begin(), text.end(), s);
-            Sized<Sep> sized(s, n, false);
+            const WholeJudge<Sep> judge;
+            Sized sized(s, n, false);
             const auto firstWord = std::find_if_not(text.begin(), text.end(), Sep::is);
             const std::size_t first = firstWord == text.end()
                                           ? std::string::npos
                                           : static_cast<std::size_t>(firstWord - text.begin());
-            ASSERT_EQ(sized.start(0, true), first == std::string::npos ? n : first);
-            ASSERT_EQ(sized.start(0, false), 0U);
+            ASSERT_EQ(sized.start(0, true, judge), first == std::string::npos ? n : first);
+            ASSERT_EQ(sized.start(0, false, judge), 0U);
             for (std::size_t i = 0; i <= n; ++i) {
                 ASSERT_EQ(sized.full(i), n - i > unit);
                 const std::size_t head = sized.head(i);
@@ -303,7 +327,7 @@ template <class Sep> void findsTheEndOfSizedText()
                                       : head == unit - (offset + i) % unit)
                     << i;
             }
-            const std::size_t below = sized.wholeStoresBelow(0);
+            const std::size_t below = sized.wholeStoresBelow(0, judge);
             ASSERT_EQ(below % unit, 0U);
             // Word bytes from a to the end.
             const auto wordsFrom = [&](std::size_t a) {
@@ -327,9 +351,11 @@ void FindsTheEndOfSizedText()
 }
 
 // The end of a string: found in aligned units, never past the unit of its
-// terminator.
-void FindsTheEndOfAString()
+// terminator; its leading run and last bytes as the judge of each class
+// tells them.
+template <class Sep> void findsTheEndOfAString()
 {
+    const WholeJudge<Sep> judge;
     for (const std::string& text : enginecases::texts()) {
         for (const std::size_t length :
              {text.size(), text.size() / 2, std::size_t{70} % text.size()}) {
@@ -340,8 +366,8 @@ void FindsTheEndOfAString()
                 s[length] = 0;
                 Terminated string(s);
                 const std::string_view view(text.data(), length);
-                const std::size_t first = view.find_first_not_of(' ');
-                ASSERT_EQ(string.start(), first == std::string::npos ? length : first);
+                const auto firstWord = std::find_if_not(view.begin(), view.end(), Sep::is);
+                ASSERT_EQ(string.start(judge), static_cast<std::size_t>(firstWord - view.begin()));
                 for (std::size_t i = 0; i <= length; ++i) {
                     const std::size_t boundary = (offset + i) % unit;
                     const bool endsWithinAUnit = length - i <= unit;
@@ -354,17 +380,20 @@ void FindsTheEndOfAString()
                     }
                     if ((boundary == 0 && !string.full(i)) || (boundary != 0 && endsWithinAUnit)) {
                         // The kept bytes, wherever in its unit the target judged them.
-                        const Kept kept = string.last(i);
-                        std::uint8_t out[unit];
-                        storeTight(pack(kept), keptCount(kept), out);
-                        const std::string expected = enginecases::keptOf(
-                            s + i, enginecases::wholeMask(std::string(view), i, length - i));
-                        ASSERT_EQ(std::string(out, out + keptCount(kept)), expected) << i;
+                        const std::string expected = enginecases::keptOf<Sep>(
+                            s + i, enginecases::wholeMask<Sep>(std::string(view), i, length - i));
+                        ASSERT_EQ(storedTight(string.last(i, judge)), expected)
+                            << i << " class " << Sep::flag;
                     }
                 }
             }
         }
     }
+}
+
+void FindsTheEndOfAString()
+{
+    enginecases::forEachClass([](auto sep) { findsTheEndOfAString<decltype(sep)>(); });
 }
 
 #else

@@ -13,6 +13,7 @@
 #include "del_space/engine.h"
 #include "del_space/engine_config.h"
 #include "del_space/exact_loads.h"
+#include "del_space/judges-inl.h"
 #include "del_space/line_loop-inl.h"
 #include "del_space/rules.h"
 #include "del_space/separators-inl.h"
@@ -34,8 +35,19 @@ namespace HWY_NAMESPACE {
 template <class Sep = Spaces>
 HWY_NOINLINE std::size_t longBuffer(std::uint8_t* s, std::size_t size, bool afterSeparator)
 {
-    Sized<Sep> text(s, runStart<Sep>(s, size), exactLoads());
-    return wholeRule(text, s, {text.start(0, afterSeparator), 0});
+    const WholeJudge<Sep> judge;
+    Sized text(s, runStart<Sep>(s, size), exactLoads());
+    return wholeRule(text, s, {text.start(0, afterSeparator, judge), 0}, judge);
+}
+
+// A wider class, chosen out of line: g++ 12 leaves the choosing lambda out
+// of line, and its captures in memory would cost the space's short texts
+// a fifth (delSpaceBuffer/strings/8-16 on Zen 3, AMD EPYC family 25 model 1).
+HWY_NOINLINE std::size_t wideBuffer(std::uint8_t* s, std::size_t size, bool afterSeparator,
+                                    int separators)
+{
+    return bySeparators(
+        separators, [&](auto sep) { return longBuffer<decltype(sep)>(s, size, afterSeparator); });
 }
 
 // A wider class takes the units' loop at every size: the short forms serve
@@ -46,14 +58,8 @@ std::size_t CollapseWhole(char* data, std::size_t size, bool afterSeparator, int
     if (size == 0) {
         return 0;  // no load, and no arithmetic on a pointer that may be null
     }
-    // Not bySeparators: g++ 12 leaves its lambda out of line, 23 instructions
-    // more a call (delSpaceBuffer.AVX2/strings/128-256: 4% more time on Zen 3,
-    // AMD EPYC family 25 model 1).
-    if (separators == DELSPACE_BLANKS) {
-        return longBuffer<Blanks>(s, size, afterSeparator);
-    }
-    if (separators == DELSPACE_WHITESPACE) {
-        return longBuffer<Whitespace>(s, size, afterSeparator);
+    if (separators != DELSPACE_SPACES) {
+        return wideBuffer(s, size, afterSeparator, separators);
     }
     std::size_t length = 0;
     if (afterSeparator && !exactLoads() && shortBuffer(s, size, length)) {
@@ -72,8 +78,9 @@ HWY_NOINLINE void longString(char* str)
         return;
     }
     auto* s = reinterpret_cast<std::uint8_t*>(str);
+    const WholeJudge<Spaces> judge;
     Terminated text(s);
-    terminateAt(str, wholeRule(text, s, {text.start(), 0}));
+    terminateAt(str, wholeRule(text, s, {text.start(judge), 0}, judge));
 }
 
 void DelSpace3(char* str)
@@ -83,16 +90,24 @@ void DelSpace3(char* str)
     }
 }
 
-// The units leave the stream's state as the byte loop would: a space that
-// ended the last unit was judged with the bytes after it, so nothing is
-// held; whether a line's words have begun is the rule's leading.
+// The units leave the stream's state as the byte loop would: a separator
+// that ended the last unit was judged with the bytes after it, so nothing
+// is held; whether a line's words have begun is the judge's leading.
+template <class Sep>
+HWY_INLINE void collapseLinesWith(char* data, std::size_t n, Cursor* at, delSpaceStream* state)
+{
+    LineJudge<Sep> judge(state->atStart);
+    *at = lineRule(reinterpret_cast<std::uint8_t*>(data), n, *at, judge);
+    state->atStart = static_cast<unsigned char>(judge.leading());
+}
+
 void CollapseLines(char* data, std::size_t n, Cursor* at, delSpaceStream* state)
 {
-    std::uint64_t leading = state->atStart;
-    auto* s = reinterpret_cast<std::uint8_t*>(data);
-    *at = (state->flags & DELSPACE_BLANKS) != 0 ? lineRule<Blanks>(s, n, *at, leading)
-                                                : lineRule(s, n, *at, leading);
-    state->atStart = static_cast<unsigned char>(leading);
+    const int separators = state->flags & ~DELSPACE_PER_LINE;
+    if (!byWiderLineClass(
+            separators, [&](auto sep) { collapseLinesWith<decltype(sep)>(data, n, at, state); })) {
+        collapseLinesWith<Spaces>(data, n, at, state);
+    }
 }
 
 #else

@@ -8,7 +8,8 @@
 // Its files, in the order in which they build on each other: unit-inl.h,
 // separators-inl.h, clean_span-inl.h; the two files of per-target code,
 // pack_compress-inl.h and pack_shuffle-inl.h, which engine_config.h's
-// capabilities choose between; store-inl.h, text_end-inl.h,
+// capabilities choose between; judges-inl.h, the one place where the class
+// of separators meets the loops; store-inl.h, text_end-inl.h,
 // short_string-inl.h; and the loops that join them, one for each rule,
 // shared by every target: whole_loop-inl.h and line_loop-inl.h.
 //
@@ -26,7 +27,12 @@
 //   rule       which bytes go: the whole-text rule (a separator before a
 //              separator), or the per-line rule (line ends end runs too)
 //   judge      work out a unit's keep mask under a rule; judged unit, Kept:
-//              its bytes and keep mask, as the target's packing takes them
+//              its bytes as they are written (every separator that stays
+//              already a space) and its keep mask, as the target's packing
+//              takes them; a judge (WholeJudge, LineJudge): the one object
+//              for a rule and a class through which the loops and the end
+//              of the text ask everything of the bytes
+//   written    as kept bytes go out: a separator becomes a space
 //   keep       the mask of the bytes that stay; count: how many
 //   run        bytes of separators in a row; leading run: one at the start
 //              of the text or of a line, which goes; trailing run: one at
@@ -35,7 +41,9 @@
 //              their own so that every load after them is aligned
 //   clean      a span that the rule leaves as it is, so nothing is stored
 //   pack       move a unit's kept bytes together (the shuffle targets pack
-//              as they store, with the bytes loaded again)
+//              as they store, from the judged unit's registers)
+//   part       what one of the shuffle targets' byte shuffles packs of a
+//              unit: 32 bytes (AVX2, AVX3) or a block
 //   store      write packed bytes at the writer: whole (a full vector, junk
 //              behind the kept bytes) or tight (the kept bytes, no byte more)
 //   junk       the bytes behind the kept ones that a whole store writes
@@ -43,7 +51,8 @@
 //              store is safe only where it is
 //   held       units judged and packed but not yet stored, until the units
 //              after them show whether they cover the junk; lag, storeLag:
-//              how many are held
+//              how many are held; ring, slot: where the held units and the
+//              next one stay, one slot each, none moving to another
 //   end        where the text stops: its terminator, found in the same
 //              aligned loads as the bytes, or its size
 //   exact      loads that touch only the caller's bytes, as the sanitizers

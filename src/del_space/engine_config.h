@@ -41,5 +41,9 @@
 // A 256-bit byte shuffle, within each 16-byte lane: four groups a shuffle
 // (AVX2, and AVX-512 without VBMI2, which packs as AVX2 does).
 #define DELSPACE_SHUFFLE_256 (HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3)
+// Sizeless vectors (SVE, RVV): no struct can hold one as a member.
+#define DELSPACE_SIZELESS_VECTORS                                                                  \
+    (HWY_TARGET == HWY_SVE || HWY_TARGET == HWY_SVE2 || HWY_TARGET == HWY_SVE_256 ||               \
+     HWY_TARGET == HWY_SVE2_128 || HWY_TARGET == HWY_RVV)
 
 #endif

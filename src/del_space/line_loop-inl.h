@@ -14,7 +14,6 @@
 #include "del_space/clean_span-inl.h"
 #include "del_space/pack_compress-inl.h"
 #include "del_space/pack_shuffle-inl.h"
-#include "del_space/separators-inl.h"
 #include "del_space/store-inl.h"
 #include "del_space/text_end-inl.h"
 #include "del_space/unit-inl.h"
@@ -29,62 +28,56 @@ namespace HWY_NAMESPACE {
 
 #if DELSPACE_VECTOR_TARGET
 
-// One step: the unit at the reader judged with the next unit's carry and
-// stored at the writer, whole or tight; the cursor and carry move on.
-template <class Sep>
-HWY_INLINE Cursor lineStep(std::uint8_t* s, Cursor at, LineCarry& carry, std::uint64_t& leading,
-                           bool whole)
+// One step: the unit at the reader judged and stored at the writer, whole
+// or tight; the cursor moves on.
+template <class Judge>
+HWY_INLINE Cursor lineStep(std::uint8_t* s, Cursor at, Judge& judge, bool whole)
 {
-    const LineCarry next = lineCarry<Sep>(s + at.read + unit);
-    const Kept kept = judgeLine<Sep>(s + at.read, carry, next, leading);
-    carry = next;
-    return {at.read + unit, at.write + storeKept<Sep>(kept, s + at.write, whole)};
+    Kept kept = judge.unitAt(s + at.read);
+    return {at.read + unit, at.write + storeKept(kept, s + at.write, whole)};
 }
 
-// The per-line rule on the units of s from at while what judging each reads
-// past its end is there too, so it stops up to two units short of n;
-// returns where it stopped. leading: the reader is where a line begins or
-// its leading run goes on. The cursor comes by value, so that it stays in
-// registers: a store of bytes may alias any memory, the caller's cursor too.
-template <class Sep = Spaces>
-HWY_INLINE Cursor lineRule(std::uint8_t* s, std::size_t n, Cursor at, std::uint64_t& leading)
+// The per-line rule, as judge judges it, on the units of s from at while
+// what judging each reads past its end is there too, so it stops up to two
+// units short of n; returns where it stopped, the judge's line state there.
+// The cursor comes by value, so that it stays in registers: a store of
+// bytes may alias any memory, the caller's cursor too.
+template <class Judge>
+HWY_INLINE Cursor lineRule(std::uint8_t* s, std::size_t n, Cursor at, Judge& judge)
 {
     // While nothing has been dropped, clean spans stay where they are. A
-    // space at the first byte goes if it begins a line.
+    // separator at the first byte goes if it begins a line.
     while (at.write == at.read && n - at.read >= span + lineReach &&
-           (leading == 0 || !Sep::is(static_cast<char>(s[at.read]))) &&
-           dropsNothing<true, Sep>(s + at.read)) {
+           (judge.leading() == 0 || !judge.separates(s[at.read])) && judge.clean(s + at.read)) {
         at.read += span;
         at.write = at.read;
-        leading = s[at.read - 1] == '\n' ? 1 : 0;
+        judge.resumeAt(s + at.read);
     }
     if (n - at.read < unit + lineReach) {
         return at;
     }
-    const std::size_t wholeBelow = Sized<Sep>(s, n, false).wholeStoresBelow(at.read);
-    LineCarry carry = lineCarry<Sep>(s + at.read);
+    const std::size_t wholeBelow = Sized(s, n, false).wholeStoresBelow(at.read, judge);
+    judge.begin(s + at.read);
     // Until the first byte is dropped, the bytes stay where they are. The
     // writer steps by a whole unit there, not by the count: as it equals the
     // reader, the compilers would take the next unit's address from the
     // count, and each unit would wait for the one before to be judged.
     while (at.write == at.read && n - at.read >= unit + lineReach) {
-        const LineCarry next = lineCarry<Sep>(s + at.read + unit);
-        const Kept kept = judgeLine<Sep>(s + at.read, carry, next, leading);
-        if (keepBits(kept) != allBits || !onlySpace<Sep>) {  // a blank may become a space
-            at.write += storeKept<Sep>(kept, s + at.write, at.read < wholeBelow);
+        Kept kept = judge.unitAt(s + at.read);
+        if (!judge.leavesAsIs(kept)) {
+            at.write += storeKept(kept, s + at.write, at.read < wholeBelow);
         } else {
             at.write += unit;
         }
         at.read += unit;
-        carry = next;
     }
     // Whole stores, then (the last unit or two) just the kept bytes.
     const std::size_t end = n - lineReach;
     while (at.read + unit <= std::min(wholeBelow, end)) {
-        at = lineStep<Sep>(s, at, carry, leading, true);
+        at = lineStep(s, at, judge, true);
     }
     while (at.read + unit <= end) {
-        at = lineStep<Sep>(s, at, carry, leading, false);
+        at = lineStep(s, at, judge, false);
     }
     return at;
 }

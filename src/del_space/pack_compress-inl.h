@@ -154,11 +154,11 @@ HWY_INLINE const std::uint8_t* lastUnitBytes(const std::uint8_t* p, std::size_t 
     return p;
 }
 
-// The last left bytes of a string, at p, k bytes into its aligned unit:
-// masked loads take them from p.
-HWY_INLINE Kept judgeStringEnd(const std::uint8_t* p, std::size_t /*k*/, std::size_t left)
+// Where the last left bytes of a string, at p, k bytes into its aligned
+// unit, are judged: masked loads take them from p.
+HWY_INLINE LastBytes stringEnd(const std::uint8_t* p, std::size_t /*k*/, std::size_t left)
 {
-    return judgeWholeLast(p, firstBits(left));
+    return {p, firstBits(left)};
 }
 
 // The per-line rule. The unit is judged as bytes, loaded one and two bytes
@@ -229,7 +229,7 @@ HWY_INLINE Kept judgeLine(const std::uint8_t* p, LineCarry /*carry*/, LineCarry 
 // store are two fast instructions.
 using Packed = hn::Vec<D>;
 
-template <class Sep = Spaces> HWY_INLINE Packed pack(const Kept& kept)
+HWY_INLINE Packed pack(const Kept& kept)
 {
     return hn::Compress(kept.bytes, kept.keep);
 }

@@ -26,6 +26,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 HWY_BEFORE_NAMESPACE();
 namespace delspace {
@@ -116,29 +118,34 @@ HWY_INLINE std::size_t keptCount(std::uint64_t keep)
 
 // The first count bytes of a block, count <= 16, and no byte more: two
 // stores that overlap, the second of the bytes moved down to end at count.
+// The block's bytes moved down so that its first count end width bytes on.
+HWY_INLINE Block endingAt(Block block, std::size_t count, std::size_t width)
+{
+    return hn::TableLookupBytes(block, hn::LoadU(D16(), ascending.data() + count - width));
+}
+
+// Two lanes of T: the first at to, the last ending at count. Functions, not
+// lambdas: g++ 12 leaves a lambda out of line where four blocks' tight
+// stores are inlined, and with it the unit's bytes in memory.
+template <class T> HWY_INLINE void storeTwo(Block block, std::size_t count, std::uint8_t* to)
+{
+    const hn::Full128<T> dt;
+    const T head = hn::GetLane(hn::BitCast(dt, block));
+    const T tail = hn::GetLane(hn::BitCast(dt, endingAt(block, count, sizeof(T))));
+    std::memcpy(to, &head, sizeof(T));
+    std::memcpy(to + count - sizeof(T), &tail, sizeof(T));
+}
+
 HWY_INLINE void storeFirst(Block block, std::size_t count, std::uint8_t* to)
 {
-    const D16 d16;
-    const auto endingAt = [&](std::size_t width) {
-        return hn::TableLookupBytes(block, hn::LoadU(d16, ascending.data() + count - width));
-    };
-    // Two lanes of T: the first at to, the last ending at count.
-    const auto storeTwo = [&](auto lane) {
-        using T = decltype(lane);
-        const hn::Full128<T> dt;
-        const T head = hn::GetLane(hn::BitCast(dt, block));
-        const T tail = hn::GetLane(hn::BitCast(dt, endingAt(sizeof(T))));
-        std::memcpy(to, &head, sizeof(T));
-        std::memcpy(to + count - sizeof(T), &tail, sizeof(T));
-    };
     if (count >= 8) {
         const hn::Full64<std::uint8_t> d8;
         hn::StoreU(hn::LowerHalf(d8, block), d8, to);
-        hn::StoreU(hn::LowerHalf(d8, endingAt(8)), d8, to + count - 8);
+        hn::StoreU(hn::LowerHalf(d8, endingAt(block, count, 8)), d8, to + count - 8);
     } else if (count >= 4) {
-        storeTwo(std::uint32_t{});
+        storeTwo<std::uint32_t>(block, count, to);
     } else if (count >= 2) {
-        storeTwo(std::uint16_t{});
+        storeTwo<std::uint16_t>(block, count, to);
     } else if (count == 1) {
         *to = hn::GetLane(block);
     }
@@ -180,17 +187,14 @@ HWY_INLINE void storeHalves(hn::Vec<D16> block, std::uint8_t* low, std::uint8_t*
 #endif
 
 // Writes exactly the kept bytes of one block (keep: 16 bits) to to, packed
-// whole by a second shuffle that joins its two groups, separators as
-// spaces; returns how many.
-template <class Sep = Spaces>
+// whole by a second shuffle that joins its two groups; returns how many.
 HWY_INLINE std::size_t packBlockTight(Block block, unsigned keep, std::uint8_t* to)
 {
-    const Block bytes = asWritten<Sep>(D16(), block);
     const unsigned low = keep & 0xFF;
     const unsigned high = keep >> 8;
     const std::size_t lowCount = keptCount(low);
     const std::size_t count = lowCount + keptCount(high);
-    const auto packed = hn::TableLookupBytesOr0(bytes, blockIndex(low, high));
+    const auto packed = hn::TableLookupBytesOr0(block, blockIndex(low, high));
     storeFirst(hn::TableLookupBytesOr0(packed, hn::Load(D16(), joinTable[lowCount].data())), count,
                to);
     return count;
@@ -198,23 +202,193 @@ HWY_INLINE std::size_t packBlockTight(Block block, unsigned keep, std::uint8_t* 
 
 #if !DELSPACE_BYTE_COMPRESS  // which packs units with its native compress
 
-// A judged unit: its bytes where they are, which the table shuffles load
-// in 16-byte blocks, the keep mask as bits, which index the tables, and
-// where each group's kept bytes go, worked out once, for the count and the
-// packing.
-struct Kept {
-    Kept() : bytes(nullptr), keep(0), offsets(0) {}
-    Kept(const std::uint8_t* from, std::uint64_t bits) : bytes(from), keep(bits), offsets(bits) {}
+// What one byte shuffle packs: 32 bytes where it takes two 16-byte lanes at
+// once, else a block.
+#if DELSPACE_SHUFFLE_256
+using DP = hn::Full256<std::uint8_t>;
+#else
+using DP = D16;
+#endif
+constexpr std::size_t partSize = hn::MaxLanes(DP());
 
-    const std::uint8_t* bytes;
+// A unit's bytes as they are written, every separator that stays already a
+// space, in the vectors that the shuffles take: held in registers from the
+// judging to the store, so that packing loads nothing again and never meets
+// the class. Sizeless vectors cannot be members: there, a copy of the unit's
+// own, never the caller's bytes.
+#if DELSPACE_SIZELESS_VECTORS
+class UnitBytes {
+  public:
+    hn::Vec<DP> part(std::size_t k) const
+    {
+        return hn::Load(DP(), bytes_ + k * partSize);
+    }
+
+    void setPart(std::size_t k, hn::Vec<DP> v)
+    {
+        hn::Store(v, DP(), bytes_ + k * partSize);
+    }
+
+  private:
+    alignas(16) std::uint8_t bytes_[unit];
+};
+#else
+// Each part a member of its own, named by a constant: g++ 12 keeps an array
+// of vectors in memory whenever the unit is copied, each part stored in
+// halves and loaded whole, a stall on every unit.
+template <std::size_t N> class Parts;
+
+template <> class Parts<2> {
+  public:
+    Parts() = default;
+    // Part by part: as one block of memory, g++ 12 copies it in 8-byte
+    // pieces through the stack.
+    HWY_INLINE Parts(const Parts& other) : p0_(other.p0_), p1_(other.p1_) {}
+    HWY_INLINE Parts& operator=(const Parts& other)  // NOLINT(cert-oop54-cpp): member-wise
+    {
+        p0_ = other.p0_;
+        p1_ = other.p1_;
+        return *this;
+    }
+
+    template <std::size_t K> hn::Vec<DP> part(std::integral_constant<std::size_t, K> /*k*/) const
+    {
+        static_assert(K < 2, "a unit's part");
+        return K == 0 ? p0_ : p1_;
+    }
+
+    template <std::size_t K>
+    void setPart(std::integral_constant<std::size_t, K> /*k*/, hn::Vec<DP> v)
+    {
+        (K == 0 ? p0_ : p1_) = v;
+    }
+
+  private:
+    hn::Vec<DP> p0_;
+    hn::Vec<DP> p1_;
+};
+
+template <> class Parts<4> {
+  public:
+    Parts() = default;
+    HWY_INLINE Parts(const Parts& other)
+        : p0_(other.p0_), p1_(other.p1_), p2_(other.p2_), p3_(other.p3_)
+    {
+    }
+    HWY_INLINE Parts& operator=(const Parts& other)  // NOLINT(cert-oop54-cpp): member-wise
+    {
+        p0_ = other.p0_;
+        p1_ = other.p1_;
+        p2_ = other.p2_;
+        p3_ = other.p3_;
+        return *this;
+    }
+
+    template <std::size_t K> hn::Vec<DP> part(std::integral_constant<std::size_t, K> /*k*/) const
+    {
+        static_assert(K < 4, "a unit's part");
+        return K == 0 ? p0_ : K == 1 ? p1_ : K == 2 ? p2_ : p3_;
+    }
+
+    template <std::size_t K>
+    void setPart(std::integral_constant<std::size_t, K> /*k*/, hn::Vec<DP> v)
+    {
+        (K == 0 ? p0_ : K == 1 ? p1_ : K == 2 ? p2_ : p3_) = v;
+    }
+
+  private:
+    hn::Vec<DP> p0_;
+    hn::Vec<DP> p1_;
+    hn::Vec<DP> p2_;
+    hn::Vec<DP> p3_;
+};
+
+using UnitBytes = Parts<unit / partSize>;
+#endif
+
+// Block k of a part: the part itself, or one half of a 32-byte part.
+HWY_INLINE Block blockIn(Block part, std::size_t /*k*/)
+{
+    return part;
+}
+
+template <class V> HWY_INLINE Block blockIn(V part, std::size_t k)
+{
+    return k == 0 ? hn::LowerHalf(D16(), part) : hn::UpperHalf(D16(), part);
+}
+
+// Block B (0 to 3) of a unit.
+template <std::size_t B> HWY_INLINE Block blockOf(const UnitBytes& bytes)
+{
+    return blockIn(bytes.part(std::integral_constant<std::size_t, B * 16 / partSize>{}),
+                   B % (partSize / 16));
+}
+
+// Part K of the unit at p as it is written, and its separators' bits. The
+// parts go one by one, each a function of its own, named by a constant: a
+// loop or a lambda g++ 12 leaves out of line, and with it the unit in
+// memory.
+template <class Sep, std::size_t K>
+HWY_INLINE void writtenPart(const std::uint8_t* p, UnitBytes& bytes, std::uint64_t& separatorMask)
+{
+    const DP dp;
+    const auto v = hn::LoadU(dp, p + K * partSize);
+    const auto seps = separators<Sep>(dp, v);
+    separatorMask |= maskBits(dp, seps) << (K * partSize);
+    bytes.setPart(std::integral_constant<std::size_t, K>{}, asWritten<Sep>(dp, v, seps));
+}
+
+// The unit at p as it is written, and the mask of its separators.
+template <class Sep>
+HWY_INLINE UnitBytes writtenAt(const std::uint8_t* p, std::uint64_t& separatorMask)
+{
+    UnitBytes bytes;
+    separatorMask = 0;
+    writtenPart<Sep, 0>(p, bytes, separatorMask);
+    writtenPart<Sep, 1>(p, bytes, separatorMask);
+    if constexpr (unit / partSize == 4) {
+        writtenPart<Sep, 2>(p, bytes, separatorMask);
+        writtenPart<Sep, 3>(p, bytes, separatorMask);
+    }
+    return bytes;
+}
+
+// A judged unit: its bytes as written, the keep mask as bits, which index
+// the tables, and where each group's kept bytes go, worked out once, for the
+// count and the packing. No local one, nor its bytes, is const: g++ 12
+// takes a const object that a copy of its own builds for memory it may not
+// split, and leaves its vectors and every copy of them on the stack
+// (delSpace3.SSE4/prose/4K on Zen 3: 138 instructions a unit so, 127
+// without).
+struct Kept {
+    Kept() : keep(0), offsets(0) {}
+    Kept(const UnitBytes& written, std::uint64_t bits) : bytes(written), keep(bits), offsets(bits)
+    {
+    }
+    // Copies of their own, as UnitBytes's: an implicit one would not be
+    // built for the target, and could not inline its members'.
+    HWY_INLINE Kept(const Kept& other)
+        : bytes(other.bytes), keep(other.keep), offsets(other.offsets)
+    {
+    }
+    HWY_INLINE Kept& operator=(const Kept& other)  // NOLINT(cert-oop54-cpp): member-wise
+    {
+        bytes = other.bytes;
+        keep = other.keep;
+        offsets = other.offsets;
+        return *this;
+    }
+
+    UnitBytes bytes;
     std::uint64_t keep;
     GroupOffsets offsets;
 };
 
-// The unit at bytes with this keep mask.
+// The unit at bytes with this keep mask, its bytes as they are.
 HWY_INLINE Kept keptAt(const std::uint8_t* bytes, std::uint64_t keep)
 {
-    return {bytes, keep};
+    std::uint64_t separatorMask;
+    return {writtenAt<Spaces>(bytes, separatorMask), keep};
 }
 
 HWY_INLINE std::uint64_t keepBits(const Kept& kept)
@@ -234,28 +408,35 @@ HWY_INLINE Kept keptBelow(const Kept& kept, std::size_t k)
 
 // A full unit at p, whose byte after, p[64], may be read, under the
 // whole-text rule: a byte goes if it is a separator and the byte after it
-// is one too. The table shuffles write separators as spaces as they pack.
+// is one too.
 template <class Sep = Spaces> HWY_INLINE Kept judgeWhole(const std::uint8_t* p)
 {
 #if DELSPACE_MASK_REGISTERS
     if constexpr (onlySpace<Sep>) {
         const D d;
-        return {p, maskBits(d, wholeKeepMask(hn::LoadU(d, p), hn::LoadU(d, p + 1)))};
+        const auto whole = hn::LoadU(d, p);
+        UnitBytes bytes;
+        bytes.setPart(std::integral_constant<std::size_t, 0>{}, hn::LowerHalf(DP(), whole));
+        bytes.setPart(std::integral_constant<std::size_t, 1>{}, hn::UpperHalf(DP(), whole));
+        return {bytes, maskBits(d, wholeKeepMask(whole, hn::LoadU(d, p + 1)))};
     }
 #endif
-    const std::uint64_t seps = separatorBits<Sep>(p);
+    std::uint64_t seps;
+    UnitBytes bytes = writtenAt<Sep>(p, seps);
     const std::uint64_t sepAfter = seps >> 1 | separatorAtTop<Sep>(p[unit]);
-    return {p, ~(seps & sepAfter)};
+    return {bytes, ~(seps & sepAfter)};
 }
 
 // The last unit at p, of whose bytes only those in present count (one run of
 // bits): the byte after the last of them counts as a word byte. All 64 bytes
-// at p must be readable (lastUnitBytes).
+// at p must be readable (lastUnitBytes, stringEnd).
 template <class Sep = Spaces>
 HWY_INLINE Kept judgeWholeLast(const std::uint8_t* p, std::uint64_t present)
 {
-    const std::uint64_t seps = separatorBits<Sep>(p) & present;
-    return {p, ~(seps & seps >> 1) & present};
+    std::uint64_t seps;
+    UnitBytes bytes = writtenAt<Sep>(p, seps);
+    seps &= present;
+    return {bytes, ~(seps & seps >> 1) & present};
 }
 
 // 64 bytes at which the last left bytes at p (left <= 64) may be judged: p
@@ -271,21 +452,23 @@ HWY_INLINE const std::uint8_t* lastUnitBytes(const std::uint8_t* p, std::size_t 
     return scratch;
 }
 
-// The last left bytes of a string, at p, k bytes into its aligned unit: a
-// terminator within that unit is judged there, as the next unit may lie in
-// a page that the string does not reach.
-HWY_INLINE Kept judgeStringEnd(const std::uint8_t* p, std::size_t k, std::size_t left)
+// Where the last left bytes of a string, at p, k bytes into its aligned
+// unit, are judged: a terminator within that unit is judged there, as the
+// next unit may lie in a page that the string does not reach.
+HWY_INLINE LastBytes stringEnd(const std::uint8_t* p, std::size_t k, std::size_t left)
 {
     if (k + left < unit) {
-        return judgeWholeLast(p - k, bitsBelow(k + left) & ~bitsBelow(k));
+        return {p - k, bitsBelow(k + left) & ~bitsBelow(k)};
     }
-    return judgeWholeLast(p, firstBits(left));
+    return {p, firstBits(left)};
 }
 
 // The per-line rule: a separator goes if a separator, an LF, or a CR LF
 // follows it, and so does every separator of a run that began a line. What
 // judging carries of a unit to the step where it is judged with the unit
-// after it: the masks of its separators and line ends.
+// after it: the masks of its separators and line ends. Its bytes are taken
+// again as it is judged: carried along as well, they cost clang 14 a third
+// of the per-line stream's speed on Zen 3 (delSpaceStreamPerLine, 256K).
 struct LineCarry {
     std::uint64_t separators;
     std::uint64_t lf;
@@ -310,8 +493,9 @@ HWY_INLINE Kept judgeLine(const std::uint8_t* p, const LineCarry& carry, const L
     const std::uint64_t lfNext = lf >> 1 | next.lf << (unit - 1);
     const std::uint64_t crNext = carry.cr >> 1 | next.cr << (unit - 1);
     const std::uint64_t lfAfterNext = lf >> 2 | next.lf << (unit - 2);
-    return {p, ~((seps & (sepNext | lfNext | (crNext & lfAfterNext))) |
-                 leadingRuns(seps, lf, leading))};
+    std::uint64_t again;
+    return {writtenAt<Sep>(p, again), ~((seps & (sepNext | lfNext | (crNext & lfAfterNext))) |
+                                        leadingRuns(seps, lf, leading))};
 }
 
 // Sized text up to a unit: without masked loads the units' loop takes it.
@@ -336,93 +520,97 @@ HWY_INLINE std::size_t junkBehind(std::size_t /*count*/)
 // lane, so each lane packs its own two groups, and the four halves are
 // stored at their offsets. Each offset adds the popcount of a group's mask,
 // which is at hand for its table lookup anyway.
-template <class Sep>
-HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep,
+template <std::size_t B>
+HWY_INLINE std::uint8_t* packPart(const UnitBytes& bytes, std::uint64_t keep, std::uint8_t* to)
+{
+    const unsigned g0 = keep >> (32 * B) & 0xFF;
+    const unsigned g1 = keep >> (32 * B + 8) & 0xFF;
+    const unsigned g2 = keep >> (32 * B + 16) & 0xFF;
+    const unsigned g3 = keep >> (32 * B + 24) & 0xFF;
+    const __m256i index = _mm256_set_epi64x(
+        static_cast<long long>(highGroupTable[g3]), static_cast<long long>(lowGroupTable[g2]),
+        static_cast<long long>(highGroupTable[g1]), static_cast<long long>(lowGroupTable[g0]));
+    const __m256i packed =
+        _mm256_shuffle_epi8(bytes.part(std::integral_constant<std::size_t, B>{}).raw, index);
+    hn::Vec<D16> lane0;
+    hn::Vec<D16> lane1;
+    lane0.raw = _mm256_castsi256_si128(packed);
+    lane1.raw = _mm256_extracti128_si256(packed, 1);
+    std::uint8_t* const to1 = to + hwy::PopCount(g0);
+    std::uint8_t* const to2 = to1 + hwy::PopCount(g1);
+    std::uint8_t* const to3 = to2 + hwy::PopCount(g2);
+    storeHalves(lane0, to, to1);
+    storeHalves(lane1, to2, to3);
+    return to3 + hwy::PopCount(g3);
+}
+
+HWY_INLINE void packGroups(const UnitBytes& bytes, std::uint64_t keep,
                            const GroupOffsets& /*offsets*/, std::uint8_t* to)
 {
-    const hn::Full256<std::uint8_t> d32;
-    for (std::size_t b = 0; b < unit; b += 32) {
-        const unsigned g0 = keep >> b & 0xFF;
-        const unsigned g1 = keep >> (b + 8) & 0xFF;
-        const unsigned g2 = keep >> (b + 16) & 0xFF;
-        const unsigned g3 = keep >> (b + 24) & 0xFF;
-        const __m256i index = _mm256_set_epi64x(
-            static_cast<long long>(highGroupTable[g3]), static_cast<long long>(lowGroupTable[g2]),
-            static_cast<long long>(highGroupTable[g1]), static_cast<long long>(lowGroupTable[g0]));
-        const __m256i packed =
-            _mm256_shuffle_epi8(asWritten<Sep>(d32, hn::LoadU(d32, from + b)).raw, index);
-        hn::Vec<D16> lane0;
-        hn::Vec<D16> lane1;
-        lane0.raw = _mm256_castsi256_si128(packed);
-        lane1.raw = _mm256_extracti128_si256(packed, 1);
-        std::uint8_t* const to1 = to + hwy::PopCount(g0);
-        std::uint8_t* const to2 = to1 + hwy::PopCount(g1);
-        std::uint8_t* const to3 = to2 + hwy::PopCount(g2);
-        storeHalves(lane0, to, to1);
-        storeHalves(lane1, to2, to3);
-        to = to3 + hwy::PopCount(g3);
-    }
+    packPart<1>(bytes, keep, packPart<0>(bytes, keep, to));
 }
 #else
-// Writes the kept bytes of the unit at from to to, and up to 8 bytes of junk
-// behind them. Group g lands at to + (kept bytes before it) and reaches no
-// further than 8 (g + 1) bytes past to, so with to <= from every store stays
-// within bytes of the unit that are already loaded; each store's junk is
-// overwritten by the next group's store.
-template <class Sep>
-HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep, const GroupOffsets& o,
+// Writes the kept bytes of the unit to to, and up to 8 bytes of junk behind
+// them. Group g lands at to + (kept bytes before it) and reaches no further
+// than 8 (g + 1) bytes past to; each store's junk is overwritten by the next
+// group's store.
+template <std::size_t B>
+HWY_INLINE void packBlock(const UnitBytes& bytes, std::uint64_t keep, const GroupOffsets& o,
+                          std::uint8_t* to)
+{
+    const unsigned low = keep >> (16 * B) & 0xFF;
+    const unsigned high = keep >> (16 * B + 8) & 0xFF;
+    const auto packed = hn::TableLookupBytesOr0(blockOf<B>(bytes), blockIndex(low, high));
+    storeHalves(packed, to + o.at(2 * B), to + o.at(2 * B + 1));
+}
+
+HWY_INLINE void packGroups(const UnitBytes& bytes, std::uint64_t keep, const GroupOffsets& o,
                            std::uint8_t* to)
 {
-    const D16 d16;
-    for (std::size_t b = 0; b < 4; ++b) {
-        const unsigned low = keep >> (16 * b) & 0xFF;
-        const unsigned high = keep >> (16 * b + 8) & 0xFF;
-        const auto packed = hn::TableLookupBytesOr0(
-            asWritten<Sep>(d16, hn::LoadU(d16, from + 16 * b)), blockIndex(low, high));
-        storeHalves(packed, to + o.at(2 * b), to + o.at(2 * b + 1));
-    }
+    packBlock<0>(bytes, keep, o, to);
+    packBlock<1>(bytes, keep, o, to);
+    packBlock<2>(bytes, keep, o, to);
+    packBlock<3>(bytes, keep, o, to);
 }
 #endif
 
-// Writes exactly the count kept bytes of the unit at from to to: each block
-// that keeps a byte is packed whole with a second shuffle that joins its two
-// groups, and stored tight. Only the blocks that keep bytes are
-// visited, one or two in a short string.
-template <class Sep>
-HWY_INLINE void packTight(const std::uint8_t* from, std::uint64_t keep, std::uint8_t* to)
+// Writes exactly the kept bytes of the unit to to: each block that keeps a
+// byte is packed whole with a second shuffle that joins its two groups, and
+// stored tight; a block that keeps none takes no step.
+template <std::size_t B>
+HWY_INLINE std::uint8_t* packBlockTightAt(const UnitBytes& bytes, std::uint64_t keep,
+                                          std::uint8_t* to)
 {
-    while (keep != 0) {
-        const std::size_t b = hwy::Num0BitsBelowLS1Bit_Nonzero64(keep) / 16;
-        to += packBlockTight<Sep>(hn::LoadU(D16(), from + 16 * b), keep >> (16 * b) & 0xFFFF, to);
-        keep &= ~(std::uint64_t{0xFFFF} << (16 * b));
-    }
+    const unsigned blockKeep = keep >> (16 * B) & 0xFFFF;
+    return blockKeep != 0 ? to + packBlockTight(blockOf<B>(bytes), blockKeep, to) : to;
 }
 
-// A unit is packed as it is stored, with its bytes loaded again from where
-// they are, and its separators made spaces then: a judged unit and its
-// class are all that is held.
-template <class Sep> struct PackedAs {
-    Kept kept;
-};
-
-using Packed = PackedAs<Spaces>;
-
-template <class Sep = Spaces> HWY_INLINE PackedAs<Sep> pack(const Kept& kept)
+HWY_INLINE void packTight(const UnitBytes& bytes, std::uint64_t keep, std::uint8_t* to)
 {
-    return {kept};
+    to = packBlockTightAt<0>(bytes, keep, to);
+    to = packBlockTightAt<1>(bytes, keep, to);
+    to = packBlockTightAt<2>(bytes, keep, to);
+    packBlockTightAt<3>(bytes, keep, to);
+}
+
+// A unit is packed as it is stored: the judged unit is all that is held.
+using Packed = Kept;
+
+HWY_INLINE Packed pack(const Kept& kept)
+{
+    return kept;
 }
 
 // A unit's kept bytes at to, and up to junkBehind bytes of junk behind them.
-template <class Sep> HWY_INLINE void storeWhole(const PackedAs<Sep>& packed, std::uint8_t* to)
+HWY_INLINE void storeWhole(const Packed& packed, std::uint8_t* to)
 {
-    packGroups<Sep>(packed.kept.bytes, packed.kept.keep, packed.kept.offsets, to);
+    packGroups(packed.bytes, packed.keep, packed.offsets, to);
 }
 
 // Exactly a unit's kept bytes at to.
-template <class Sep>
-HWY_INLINE void storeTight(const PackedAs<Sep>& packed, std::size_t /*count*/, std::uint8_t* to)
+HWY_INLINE void storeTight(const Packed& packed, std::size_t /*count*/, std::uint8_t* to)
 {
-    packTight<Sep>(packed.kept.bytes, packed.kept.keep, to);
+    packTight(packed.bytes, packed.keep, to);
 }
 
 #endif  // !DELSPACE_BYTE_COMPRESS

@@ -47,16 +47,42 @@ struct Whitespace {
     }
 };
 
+// The classes besides spaces: a class joins the library here, and with its
+// flag in del_space.h.
+template <class... Classes> struct ClassList {
+};
+using WiderClasses = ClassList<Blanks, Whitespace>;
+// Those of them that the per-line rule takes: no line end among them.
+using WiderLineClasses = ClassList<Blanks>;
+
+template <class F, class... Classes> bool byClassIn(int separators, F& f, ClassList<Classes...>)
+{
+    return ((separators == Classes::flag && (f(Classes{}), true)) || ...);
+}
+
+// f called with the wider class that separators names, and true; false,
+// and f not called, for any other value. f is called in place of a plain
+// test for each class, which g++ 12 inlines where it leaves a lambda that
+// returns out of line.
+template <class F> bool byWiderClass(int separators, F&& f)
+{
+    return byClassIn(separators, f, WiderClasses{});
+}
+
+// The same for the classes that the per-line rule takes.
+template <class F> bool byWiderLineClass(int separators, F&& f)
+{
+    return byClassIn(separators, f, WiderLineClasses{});
+}
+
 // f called with the class that separators names; any other value is spaces.
 template <class F> auto bySeparators(int separators, F&& f)
 {
-    if (separators == DELSPACE_BLANKS) {
-        return f(Blanks{});
+    decltype(f(Spaces{})) result{};
+    if (!byWiderClass(separators, [&](auto sep) { result = f(sep); })) {
+        result = f(Spaces{});
     }
-    if (separators == DELSPACE_WHITESPACE) {
-        return f(Whitespace{});
-    }
-    return f(Spaces{});
+    return result;
 }
 
 // The whole-text rule, judged where each run ends: a byte stays unless it

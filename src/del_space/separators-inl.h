@@ -28,18 +28,35 @@ namespace HWY_NAMESPACE {
 // Spaces are one compare. A wider class is a lookup by a byte's low nibble
 // (in each 16-byte lane) of the one separator with that nibble, else of a
 // byte that no byte of that nibble equals: a byte equals its lookup only if
-// it is a separator.
+// it is a separator. Any class of bytes below 0x80, no two of them with the
+// same low nibble, is one lookup: the table is made from the class's is().
 template <class Sep> struct SeparatorTable {
+    static constexpr bool fitsOneLookup()
+    {
+        unsigned nibbles = 0;
+        for (unsigned c = 0; c < 256; ++c) {
+            if (Sep::is(static_cast<char>(c))) {
+                if (c >= 0x80 || c == 0 || (nibbles >> (c % 16) & 1) != 0) {
+                    return false;
+                }
+                nibbles |= 1U << (c % 16);
+            }
+        }
+        return true;
+    }
     // others: the class less the space, for telling whether a text holds a
     // separator that must become a space.
     static constexpr std::array<std::uint8_t, unit> make(bool others)
     {
+        static_assert(fitsOneLookup(), "a class's separators lie below 0x80, one to a low nibble");
         std::array<std::uint8_t, unit> bytes{};
         for (std::size_t lane = 0; lane < unit; lane += 16) {
-            for (unsigned c = 1; c < 16; ++c) {
-                bytes[lane + c] = Sep::is(static_cast<char>(c)) ? static_cast<std::uint8_t>(c) : 0;
+            bytes[lane] = 0xFF;  // nibble 0: no byte; any other nibble: 0, no byte
+            for (unsigned c = 1; c < 0x80; ++c) {
+                if (Sep::is(static_cast<char>(c)) && !(others && c == ' ')) {
+                    bytes[lane + c % 16] = static_cast<std::uint8_t>(c);
+                }
             }
-            bytes[lane] = others ? 0xFF : ' ';  // nibble 0: the space, or no byte
         }
         return bytes;
     }
@@ -69,14 +86,21 @@ template <class Sep, class DV> HWY_INLINE hn::Mask<DV> separators(DV d, hn::Vec<
     }
 }
 
-// v with every separator a space, as kept bytes are written.
-template <class Sep, class DV> HWY_INLINE hn::Vec<DV> asWritten(DV d, hn::Vec<DV> v)
+// v with every separator a space, as kept bytes are written; seps: where
+// v's separators are.
+template <class Sep, class DV>
+HWY_INLINE hn::Vec<DV> asWritten(DV d, hn::Vec<DV> v, hn::Mask<DV> seps)
 {
     if constexpr (onlySpace<Sep>) {
         return v;
     } else {
-        return hn::IfThenElse(separators<Sep>(d, v), hn::Set(d, ' '), v);
+        return hn::IfThenElse(seps, hn::Set(d, ' '), v);
     }
+}
+
+template <class Sep, class DV> HWY_INLINE hn::Vec<DV> asWritten(DV d, hn::Vec<DV> v)
+{
+    return asWritten<Sep>(d, v, separators<Sep>(d, v));
 }
 
 // Whether c is a separator, as the top bit of a unit's mask, where the byte

@@ -27,14 +27,13 @@ namespace HWY_NAMESPACE {
 
 // A judged unit packed and stored at to, whole or tight; returns how many
 // bytes it keeps, the writer's step.
-template <class Sep>
 HWY_INLINE std::size_t storeKept(const Kept& kept, std::uint8_t* to, bool whole)
 {
     const std::size_t count = keptCount(kept);
     if (whole) {
-        storeWhole(pack<Sep>(kept), to);
+        storeWhole(pack(kept), to);
     } else {
-        storeTight(pack<Sep>(kept), count, to);
+        storeTight(pack(kept), count, to);
     }
     return count;
 }

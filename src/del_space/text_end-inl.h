@@ -16,7 +16,6 @@
 #include "del_space/clean_span-inl.h"
 #include "del_space/pack_compress-inl.h"
 #include "del_space/pack_shuffle-inl.h"
-#include "del_space/separators-inl.h"
 #include "del_space/unit-inl.h"
 
 #include <cstddef>
@@ -28,23 +27,20 @@ namespace HWY_NAMESPACE {
 
 #if DELSPACE_VECTOR_TARGET
 
-// Text of a known size, n bytes at s, whose words a class of separators
-// divides: full units wherever they start; its last bytes are judged where
-// they are when a unit's loads stay within their page, else (or where loads
-// must be exact) in a copy.
-template <class Sep = Spaces> class Sized {
+// Text of a known size, n bytes at s: full units wherever they start; its
+// last bytes are judged where they are when a unit's loads stay within their
+// page, else (or where loads must be exact) in a copy. Whatever depends on
+// which bytes separate words, a judge (judges-inl.h) tells.
+class Sized {
   public:
-    using Separators = Sep;
-
     Sized(const std::uint8_t* s, std::size_t n, bool exact) : s_(s), n_(n), exact_(exact) {}
 
     // Where judging begins at i: after the leading run if a separator stood
     // before.
-    std::size_t start(std::size_t i, bool afterSeparator) const
+    template <class Judge>
+    std::size_t start(std::size_t i, bool afterSeparator, const Judge& judge) const
     {
-        return afterSeparator && i < n_ && Sep::is(static_cast<char>(s_[i]))
-                   ? runEnd<Sep>(s_, n_, i)
-                   : i;
+        return afterSeparator && i < n_ && judge.separates(s_[i]) ? judge.runEndAt(s_, n_, i) : i;
     }
 
     // The end is known, so whole stores may go as far as wholeStoresBelow
@@ -74,9 +70,9 @@ template <class Sep = Spaces> class Sized {
     }
 
     // Whether a span stands at i, with its byte after it, that drops nothing.
-    bool clean(std::size_t i) const
+    template <class Judge> bool clean(std::size_t i, const Judge& judge) const
     {
-        return n_ - i > span && dropsNothing<false, Sep>(s_ + i);
+        return n_ - i > span && judge.clean(s_ + i);
     }
 
     // A unit's kept bytes may be stored whole, junk behind them included,
@@ -88,7 +84,7 @@ template <class Sep = Spaces> class Sized {
     // first unit from i where that no longer holds: usually the last full
     // unit or two with byte compress, and with shuffles, whose junk is one
     // group's, none or the last. Every unit before it is full.
-    std::size_t wholeStoresBelow(std::size_t i) const
+    template <class Judge> std::size_t wholeStoresBelow(std::size_t i, const Judge& judge) const
     {
         if (n_ - i <= unit) {
             return i;
@@ -96,14 +92,14 @@ template <class Sep = Spaces> class Sized {
         const std::size_t last = i + (n_ - i - 1) / unit * unit;
         const std::size_t left = n_ - last;  // 1 to 64
         std::size_t after =
-            left - hwy::PopCount(separatorBits<Sep>(s_ + n_ - unit) >> (unit - left));
+            left - hwy::PopCount(judge.separatorsIn(s_ + n_ - unit) >> (unit - left));
         for (std::size_t a = last; a > i;) {
             a -= unit;
             // Enough for any count: with shuffles, usually the last bytes.
             if (after > junkBehind(0) + 1) {
                 return a + unit;
             }
-            const std::size_t words = unit - hwy::PopCount(separatorBits<Sep>(s_ + a));
+            const std::size_t words = unit - hwy::PopCount(judge.separatorsIn(s_ + a));
             if (after > junkBehind(words) + 1) {
                 return a + unit;
             }
@@ -113,11 +109,10 @@ template <class Sep = Spaces> class Sized {
     }
 
     // The bytes from i to the end, at most a unit, judged.
-    Kept last(std::size_t i)
+    template <class Judge> Kept last(std::size_t i, const Judge& judge)
     {
         const std::size_t left = n_ - i;
-        const std::uint8_t* bytes = lastUnitBytes(s_ + i, left, copy_, exact_);
-        return judgeWholeLast<Sep>(bytes, firstBits(left));
+        return judge.last({lastUnitBytes(s_ + i, left, copy_, exact_), firstBits(left)});
     }
 
   private:
@@ -136,24 +131,22 @@ template <class Sep = Spaces> class Sized {
 // stretch of whole stores is known ahead (wholeStoresBelow).
 class Terminated {
   public:
-    using Separators = Spaces;
-
     explicit Terminated(const std::uint8_t* s) : s_(s) {}
 
     static constexpr bool endKnown = false;
 
     // Where judging begins: after the leading run (the start counts as a
-    // space). The terminator ends a run like a word byte.
-    std::size_t start() const
+    // separator). The terminator ends a run like a word byte.
+    template <class Judge> std::size_t start(const Judge& judge) const
     {
-        if (s_[0] != ' ') {
+        if (!judge.separates(s_[0])) {
             return 0;
         }
         const std::uint8_t* at = aligned(0);
-        std::uint64_t others = ~unitBits(at, ' ') & ~bitsBelow(offset(0));
+        std::uint64_t others = ~judge.separatorsIn(at) & ~bitsBelow(offset(0));
         while (others == 0) {
             at += unit;
-            others = ~unitBits(at, ' ');
+            others = ~judge.separatorsIn(at);
         }
         return static_cast<std::size_t>(at - s_) + hwy::Num0BitsBelowLS1Bit_Nonzero64(others);
     }
@@ -185,30 +178,30 @@ class Terminated {
     // one pass where they lie within one page; where the byte after lies in
     // the next, the span's units are first tested for a NUL one by one,
     // each only if the string reaches it.
-    bool clean(std::size_t i) const
+    template <class Judge> bool clean(std::size_t i, const Judge& judge) const
     {
         const std::uint8_t* p = s_ + i;
         if (withinPage(p, span + 1)) {
-            return dropsNothing<false>(p, true);
+            return judge.clean(p, true);
         }
         for (std::size_t k = 0; k < span; k += unit) {
             if (anyNul(p + k, unit)) {
                 return false;
             }
         }
-        return dropsNothing<false>(p);
+        return judge.clean(p);
     }
 
-    std::size_t wholeStoresBelow(std::size_t i) const
+    template <class Judge> std::size_t wholeStoresBelow(std::size_t i, const Judge& /*judge*/) const
     {
         return i;
     }
 
     // The bytes from i to the terminator, at most a unit: those of the unit
     // that holds i, and of the next where the terminator lies there.
-    Kept last(std::size_t i) const
+    template <class Judge> Kept last(std::size_t i, const Judge& judge) const
     {
-        return judgeStringEnd(s_ + i, offset(i), endWithin(i));
+        return judge.last(stringEnd(s_ + i, offset(i), endWithin(i)));
     }
 
   private:

@@ -37,6 +37,13 @@ template <class DV> HWY_INLINE std::uint64_t maskBits(DV d, hn::Mask<DV> mask);
 // target's byte shuffle gives it (pack_shuffle-inl.h).
 template <class DV> HWY_INLINE hn::Vec<DV> lookUp(DV d, const std::uint8_t* table, hn::Vec<DV> v);
 
+// Where the last bytes of a text are judged: 64 bytes that may be read, of
+// which those in present (one run of bits) are the text's.
+struct LastBytes {
+    const std::uint8_t* at;
+    std::uint64_t present;
+};
+
 // Bit k is set when byte k of the unit at p is c.
 HWY_INLINE std::uint64_t unitBits(const std::uint8_t* p, std::uint8_t c)
 {
