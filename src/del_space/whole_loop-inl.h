@@ -140,8 +140,19 @@ template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, 
         at = inPlacePrefix(text, s, at.read, wholeBelow);
         wholeBelow = wholeBelow > at.read ? wholeBelow : at.read;
     }
-    while (at.read < wholeBelow) {
-        at = wholeStep<Sep>(s, at, true);
+    // Each unit judged before the one before it is stored: the stores wait
+    // on a chain from the loads through the mask and the table lookups, and
+    // with the next unit's judging ahead of them the chains of two units
+    // overlap. That unit's stores reach no further than its own bytes, so
+    // they leave the next unit's unread bytes as they were.
+    if (at.read < wholeBelow) {
+        Kept kept = judgeWhole<Sep>(s + at.read);
+        for (at.read += unit; at.read < wholeBelow; at.read += unit) {
+            const Kept next = judgeWhole<Sep>(s + at.read);
+            at.write += storeKept<Sep>(kept, s + at.write, true);
+            kept = next;
+        }
+        at.write += storeKept<Sep>(kept, s + at.write, true);
     }
     // The end known, or too near for units to be held: the last unit or
     // two go with just their kept bytes.
