@@ -331,36 +331,35 @@ HWY_INLINE std::size_t junkBehind(std::size_t /*count*/)
     return 8;
 }
 
-#if DELSPACE_SHUFFLE_256
-// Four groups per shuffle: the 256-bit shuffle works within each 16-byte
-// lane, so each lane packs its own two groups, and the four halves are
-// stored at their offsets. Each offset adds the popcount of a group's mask,
-// which is at hand for its table lookup anyway.
+#if DELSPACE_GROUP_SHUFFLES
+// One shuffle per group, each index a table entry loaded as it is: the
+// 8-byte store takes the shuffle's low half, so the index's upper half does
+// not matter. The stores then wait on the mask only through one table load
+// and one shuffle, where joining four groups' entries in a 256-bit index
+// put two inserts and a lane extract in between. The kept bytes land as
+// below, each group at the kept bytes before it. The entry is loaded 8
+// bytes wide, not folded into the shuffle as a 16-byte load, which crosses
+// cache lines; and the offsets add up one by one, not a popcount of each
+// prefix: both measured slower (delSpaceBuffer.AVX2/prose/256K, Zen 3).
 template <class Sep>
 HWY_INLINE void packGroups(const std::uint8_t* from, std::uint64_t keep,
                            const GroupOffsets& /*offsets*/, std::uint8_t* to)
 {
-    const hn::Full256<std::uint8_t> d32;
-    for (std::size_t b = 0; b < unit; b += 32) {
-        const unsigned g0 = keep >> b & 0xFF;
-        const unsigned g1 = keep >> (b + 8) & 0xFF;
-        const unsigned g2 = keep >> (b + 16) & 0xFF;
-        const unsigned g3 = keep >> (b + 24) & 0xFF;
-        const __m256i index = _mm256_set_epi64x(
-            static_cast<long long>(highGroupTable[g3]), static_cast<long long>(lowGroupTable[g2]),
-            static_cast<long long>(highGroupTable[g1]), static_cast<long long>(lowGroupTable[g0]));
-        const __m256i packed =
-            _mm256_shuffle_epi8(asWritten<Sep>(d32, hn::LoadU(d32, from + b)).raw, index);
-        hn::Vec<D16> lane0;
-        hn::Vec<D16> lane1;
-        lane0.raw = _mm256_castsi256_si128(packed);
-        lane1.raw = _mm256_extracti128_si256(packed, 1);
-        std::uint8_t* const to1 = to + hwy::PopCount(g0);
-        std::uint8_t* const to2 = to1 + hwy::PopCount(g1);
-        std::uint8_t* const to3 = to2 + hwy::PopCount(g2);
-        storeHalves(lane0, to, to1);
-        storeHalves(lane1, to2, to3);
-        to = to3 + hwy::PopCount(g3);
+    const D16 d16;
+    const auto entry = [](const std::uint64_t& index) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&index));
+    };
+    const auto store = [](__m128i packed, std::uint8_t* at) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), packed);
+    };
+    for (std::size_t b = 0; b < 4; ++b) {
+        const __m128i block = asWritten<Sep>(d16, hn::LoadU(d16, from + 16 * b)).raw;
+        const unsigned low = keep >> (16 * b) & 0xFF;
+        const unsigned high = keep >> (16 * b + 8) & 0xFF;
+        store(_mm_shuffle_epi8(block, entry(lowGroupTable[low])), to);
+        to += hwy::PopCount(low);
+        store(_mm_shuffle_epi8(block, entry(highGroupTable[high])), to);
+        to += hwy::PopCount(high);
     }
 }
 #else
