@@ -144,8 +144,10 @@ template <class Text> HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, 
     // on a chain from the loads through the mask and the table lookups, and
     // with the next unit's judging ahead of them the chains of two units
     // overlap. That unit's stores reach no further than its own bytes, so
-    // they leave the next unit's unread bytes as they were.
-    if (at.read < wholeBelow) {
+    // they leave the next unit's unread bytes as they were. Where the end
+    // is not known no whole stores are known ahead: the loop is left out,
+    // so that it costs the held units' loop no registers.
+    if (Text::endKnown && at.read < wholeBelow) {
         Kept kept = judgeWhole<Sep>(s + at.read);
         for (at.read += unit; at.read < wholeBelow; at.read += unit) {
             const Kept next = judgeWhole<Sep>(s + at.read);
