@@ -42,8 +42,8 @@
 //   clean      a span that the rule leaves as it is, so nothing is stored
 //   pack       move a unit's kept bytes together (the shuffle targets pack
 //              as they store, from the judged unit's registers)
-//   part       what one of the shuffle targets' byte shuffles packs of a
-//              unit: 32 bytes (AVX2, AVX3) or a block
+//   part       a vector of a judged unit's bytes on the shuffle targets, as
+//              judging takes them: 32 bytes (AVX2, AVX3) or a block
 //   store      write packed bytes at the writer: whole (a full vector, junk
 //              behind the kept bytes) or tight (the kept bytes, no byte more)
 //   junk       the bytes behind the kept ones that a whole store writes

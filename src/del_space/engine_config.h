@@ -38,9 +38,12 @@
 #define DELSPACE_NIBBLE_SHUFFLE (HWY_ARCH_X86 && HWY_TARGET <= HWY_SSSE3)
 // A popcount instruction on general registers (x86 from SSE4 on).
 #define DELSPACE_POPCNT (HWY_ARCH_X86 && HWY_TARGET <= HWY_SSE4)
-// A 256-bit byte shuffle, within each 16-byte lane: four groups a shuffle
-// (AVX2, and AVX-512 without VBMI2, which packs as AVX2 does).
-#define DELSPACE_SHUFFLE_256 (HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3)
+// Judging in 256-bit vectors or wider, without a compress (AVX2, and
+// AVX-512 without VBMI2, which packs as AVX2 does): a unit's bytes are held
+// in two 32-byte parts, and its groups are packed one 128-bit shuffle each,
+// as joining their table entries in a wide index costs lane inserts and
+// extracts that the stores wait on.
+#define DELSPACE_GROUP_SHUFFLES (HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3)
 // Sizeless vectors (SVE, RVV): no struct can hold one as a member.
 #define DELSPACE_SIZELESS_VECTORS                                                                  \
     (HWY_TARGET == HWY_SVE || HWY_TARGET == HWY_SVE2 || HWY_TARGET == HWY_SVE_256 ||               \

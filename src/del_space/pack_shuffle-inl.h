@@ -204,7 +204,7 @@ HWY_INLINE std::size_t packBlockTight(Block block, unsigned keep, std::uint8_t* 
 
 // What one byte shuffle packs: 32 bytes where it takes two 16-byte lanes at
 // once, else a block.
-#if DELSPACE_SHUFFLE_256
+#if DELSPACE_GROUP_SHUFFLES
 using DP = hn::Full256<std::uint8_t>;
 #else
 using DP = D16;
@@ -515,33 +515,39 @@ HWY_INLINE std::size_t junkBehind(std::size_t /*count*/)
     return 8;
 }
 
-#if DELSPACE_SHUFFLE_256
-// Four groups per shuffle: the 256-bit shuffle works within each 16-byte
-// lane, so each lane packs its own two groups, and the four halves are
-// stored at their offsets. Each offset adds the popcount of a group's mask,
-// which is at hand for its table lookup anyway.
+#if DELSPACE_GROUP_SHUFFLES
+// One shuffle per group, each index a table entry loaded as it is: the
+// 8-byte store takes the shuffle's low half, so the index's upper half does
+// not matter. The stores then wait on the mask only through one table load
+// and one shuffle, where joining four groups' entries in a 256-bit index
+// put two inserts and a lane extract in between; a part's upper lane is
+// taken out of the bytes, which are at hand long before the mask. Each
+// group lands at the kept bytes before it. The entry is loaded 8 bytes
+// wide, not folded into the shuffle as a 16-byte load, which crosses cache
+// lines; and the offsets add up one by one, not a popcount of each prefix:
+// both measured slower (delSpaceBuffer.AVX2/prose/256K, Zen 3).
+HWY_INLINE std::uint8_t* packLane(__m128i lane, std::uint64_t keep, std::uint8_t* to)
+{
+    const auto entry = [](const std::uint64_t& index) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&index));
+    };
+    const auto store = [](__m128i packed, std::uint8_t* at) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), packed);
+    };
+    const unsigned low = keep & 0xFF;
+    const unsigned high = keep >> 8 & 0xFF;
+    store(_mm_shuffle_epi8(lane, entry(lowGroupTable[low])), to);
+    to += hwy::PopCount(low);
+    store(_mm_shuffle_epi8(lane, entry(highGroupTable[high])), to);
+    return to + hwy::PopCount(high);
+}
+
 template <std::size_t B>
 HWY_INLINE std::uint8_t* packPart(const UnitBytes& bytes, std::uint64_t keep, std::uint8_t* to)
 {
-    const unsigned g0 = keep >> (32 * B) & 0xFF;
-    const unsigned g1 = keep >> (32 * B + 8) & 0xFF;
-    const unsigned g2 = keep >> (32 * B + 16) & 0xFF;
-    const unsigned g3 = keep >> (32 * B + 24) & 0xFF;
-    const __m256i index = _mm256_set_epi64x(
-        static_cast<long long>(highGroupTable[g3]), static_cast<long long>(lowGroupTable[g2]),
-        static_cast<long long>(highGroupTable[g1]), static_cast<long long>(lowGroupTable[g0]));
-    const __m256i packed =
-        _mm256_shuffle_epi8(bytes.part(std::integral_constant<std::size_t, B>{}).raw, index);
-    hn::Vec<D16> lane0;
-    hn::Vec<D16> lane1;
-    lane0.raw = _mm256_castsi256_si128(packed);
-    lane1.raw = _mm256_extracti128_si256(packed, 1);
-    std::uint8_t* const to1 = to + hwy::PopCount(g0);
-    std::uint8_t* const to2 = to1 + hwy::PopCount(g1);
-    std::uint8_t* const to3 = to2 + hwy::PopCount(g2);
-    storeHalves(lane0, to, to1);
-    storeHalves(lane1, to2, to3);
-    return to3 + hwy::PopCount(g3);
+    const __m256i part = bytes.part(std::integral_constant<std::size_t, B>{}).raw;
+    to = packLane(_mm256_castsi256_si128(part), keep >> (32 * B), to);
+    return packLane(_mm256_extracti128_si256(part, 1), keep >> (32 * B + 16), to);
 }
 
 HWY_INLINE void packGroups(const UnitBytes& bytes, std::uint64_t keep,

@@ -245,8 +245,21 @@ HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, Cursor at, const Judge
         at = inPlacePrefix(text, s, at.read, wholeBelow, judge);
         wholeBelow = wholeBelow > at.read ? wholeBelow : at.read;
     }
-    while (at.read < wholeBelow) {
-        at = wholeStep(s, at, judge, true);
+    // Each unit judged before the one before it is stored: the stores wait
+    // on a chain from the loads through the mask and the table lookups, and
+    // with the next unit's judging ahead of them the chains of two units
+    // overlap. That unit's stores reach no further than its own bytes, so
+    // they leave the next unit's bytes as they were. Where the end is not
+    // known no whole stores are known ahead: the loop is left out, so that
+    // it costs the held units' loop no registers.
+    if (Text::endKnown && at.read < wholeBelow) {
+        Kept kept = judge.unitAt(s + at.read);
+        for (at.read += unit; at.read < wholeBelow; at.read += unit) {
+            Kept next = judge.unitAt(s + at.read);
+            at.write += storeKept(kept, s + at.write, true);
+            kept = next;
+        }
+        at.write += storeKept(kept, s + at.write, true);
     }
     // The end known, or too near for units to be held: the last unit or
     // two go with just their kept bytes.
