@@ -63,6 +63,25 @@
 //
 // Arguments come in one order: the bytes, their size or end, the cursor or
 // position, then the state, then the choices (flags, whole, untilClear).
+//
+// The path of a call, delSpaceBuffer on AVX3_DL, function by function:
+//   delSpaceBuffer        del_space_buffer.cpp: the start counts as a space
+//   collapseWhole         del_space3.cpp, at its end: the dispatch, which
+//                         calls the copy of the next built for the CPU
+//   CollapseWhole         del_space3.cpp: a short text goes to shortBuffer
+//                         (short_string-inl.h), the rest on
+//   longBuffer            del_space3.cpp: the judge for the rule and class
+//                         (WholeJudge, judges-inl.h), the trailing run cut
+//                         (runStart, separators-inl.h), the end (Sized,
+//                         text_end-inl.h)
+//   wholeRule             whole_loop-inl.h: the head, then
+//   units                 whole_loop-inl.h: inPlacePrefix, the loop of whole
+//                         stores, the last units and storeLast
+//   WholeJudge::unitAt    judges-inl.h, asking judgeWhole of the target's
+//                         pack file (pack_compress-inl.h)
+//   storeKept             store-inl.h: pack, then storeWhole or storeTight
+//                         (pack_compress-inl.h)
+// The shuffle targets take the same path; only the pack file differs.
 
 #include "del_space/del_space.h"
 #include "del_space/rules.h"

@@ -249,10 +249,10 @@ HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, Cursor at, const Judge
     // on a chain from the loads through the mask and the table lookups, and
     // with the next unit's judging ahead of them the chains of two units
     // overlap. That unit's stores reach no further than its own bytes, so
-    // they leave the next unit's bytes as they were. Where the end is not
-    // known no whole stores are known ahead: the loop is left out, so that
-    // it costs the held units' loop no registers.
-    if (Text::endKnown && at.read < wholeBelow) {
+    // they leave the next unit's bytes as they were. (Left out at compile
+    // time where the end is not known, the loop cost g++ 12 4 to 6% on
+    // delSpace3.SSE4/prose/4K and /256K, Zen 3, in the held units' loop.)
+    if (at.read < wholeBelow) {
         Kept kept = judge.unitAt(s + at.read);
         for (at.read += unit; at.read < wholeBelow; at.read += unit) {
             Kept next = judge.unitAt(s + at.read);
