@@ -202,8 +202,8 @@ HWY_INLINE std::size_t packBlockTight(Block block, unsigned keep, std::uint8_t* 
 
 #if !DELSPACE_BYTE_COMPRESS  // which packs units with its native compress
 
-// What one byte shuffle packs: 32 bytes where it takes two 16-byte lanes at
-// once, else a block.
+// The vector that a unit's bytes are judged and held in: 32 bytes where the
+// target judges 256 bits at once, else a block.
 #if DELSPACE_GROUP_SHUFFLES
 using DP = hn::Full256<std::uint8_t>;
 #else

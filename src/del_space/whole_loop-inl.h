@@ -62,13 +62,12 @@ HWY_INLINE std::size_t storeLast(Text& text, std::uint8_t* s, Cursor at, const J
     return at.write + storeKept(text.last(at.read, judge), s + at.write, false);
 }
 
-// One step: the unit at the reader judged and stored at the writer, whole
-// or tight; the cursor moves on.
-template <class Judge>
-HWY_INLINE Cursor wholeStep(std::uint8_t* s, Cursor at, const Judge& judge, bool whole)
+// One step near the end: the unit at the reader judged and stored tight at
+// the writer; the cursor moves on.
+template <class Judge> HWY_INLINE Cursor tightStep(std::uint8_t* s, Cursor at, const Judge& judge)
 {
     Kept kept = judge.unitAt(s + at.read);
-    return {at.read + unit, at.write + storeKept(kept, s + at.write, whole)};
+    return {at.read + unit, at.write + storeKept(kept, s + at.write, false)};
 }
 
 // Whether that many full units stand from i, each tested only once the one
@@ -265,7 +264,7 @@ HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, Cursor at, const Judge
     // two go with just their kept bytes.
     if (Text::endKnown || !fullUnits(text, at.read, storeLag)) {
         while (text.full(at.read)) {
-            at = wholeStep(s, at, judge, false);
+            at = tightStep(s, at, judge);
         }
         return storeLast(text, s, at, judge);
     }
