@@ -31,9 +31,12 @@ namespace HWY_NAMESPACE {
 
 // Until the first byte is dropped, the bytes stay where they are: clean
 // spans pass after one test each, then units are judged until one drops a
-// byte, which is stored, whole where it lies below wholeBelow. The writer
-// steps by a whole unit here, not by a count, so that no unit's address
-// waits on the count of the one before.
+// byte, which is stored whole where it lies below wholeBelow or where the
+// next unit is full and its word bytes alone cover the junk (a string's
+// first units, of which wholeBelow knows nothing: a tight store there cost
+// delSpace3.SSE4/strings/128-256 about 5% on Zen 3, both compilers). The
+// writer steps by a whole unit here, not by a count, so that no unit's
+// address waits on the count of the one before.
 template <class Text, class Judge>
 HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* s, std::size_t read,
                                 std::size_t wholeBelow, const Judge& judge)
@@ -47,8 +50,13 @@ HWY_INLINE Cursor inPlacePrefix(Text& text, std::uint8_t* s, std::size_t read,
         Kept kept = judge.unitAt(s + read);
         if (!judge.leavesAsIs(kept, unit)) {
             const std::size_t count = keptCount(kept);
-            storeKept(kept, s + read, read < wholeBelow);
-            return {read + unit, read + count};
+            const std::size_t next = read + unit;
+            const bool whole =
+                read < wholeBelow ||
+                (text.full(next) &&
+                 unit - hwy::PopCount(judge.separatorsIn(s + next)) > junkBehind(count) + 1);
+            storeKept(kept, s + read, whole);
+            return {next, read + count};
         }
     }
     return {read, read};
