@@ -76,7 +76,9 @@
 //                         text_end-inl.h)
 //   wholeRule             whole_loop-inl.h: the head, then
 //   units                 whole_loop-inl.h: inPlacePrefix, the loop of whole
-//                         stores, the last units and storeLast
+//                         stores (wholeStores, store-inl.h, which the
+//                         per-line rule shares), the last units (tightStep)
+//                         and storeLast
 //   WholeJudge::unitAt    judges-inl.h, asking judgeWhole of the target's
 //                         pack file (pack_compress-inl.h)
 //   storeKept             store-inl.h: pack, then storeWhole or storeTight

@@ -28,15 +28,6 @@ namespace HWY_NAMESPACE {
 
 #if DELSPACE_VECTOR_TARGET
 
-// One step: the unit at the reader judged and stored at the writer, whole
-// or tight; the cursor moves on.
-template <class Judge>
-HWY_INLINE Cursor lineStep(std::uint8_t* s, Cursor at, Judge& judge, bool whole)
-{
-    Kept kept = judge.unitAt(s + at.read);
-    return {at.read + unit, at.write + storeKept(kept, s + at.write, whole)};
-}
-
 // The per-line rule, as judge judges it, on the units of s from at while
 // what judging each reads past its end is there too, so it stops up to two
 // units short of n; returns where it stopped, the judge's line state there.
@@ -73,11 +64,9 @@ HWY_INLINE Cursor lineRule(std::uint8_t* s, std::size_t n, Cursor at, Judge& jud
     }
     // Whole stores, then (the last unit or two) just the kept bytes.
     const std::size_t end = n - lineReach;
-    while (at.read + unit <= std::min(wholeBelow, end)) {
-        at = lineStep(s, at, judge, true);
-    }
+    at = wholeStores(s, at, std::min(wholeBelow, end), judge);
     while (at.read + unit <= end) {
-        at = lineStep(s, at, judge, false);
+        at = tightStep(s, at, judge);
     }
     return at;
 }

@@ -14,6 +14,7 @@
 
 #include "del_space/pack_compress-inl.h"
 #include "del_space/pack_shuffle-inl.h"
+#include "del_space/rules.h"
 #include "del_space/unit-inl.h"
 
 #include <cstddef>
@@ -49,6 +50,36 @@ HWY_INLINE void storeHeld(const Held& held, std::size_t count, std::size_t cover
     } else {
         storeTight(held, count, to);
     }
+}
+
+// One step near the end: the unit at the reader judged and stored tight at
+// the writer; the cursor moves on.
+template <class Judge> HWY_INLINE Cursor tightStep(std::uint8_t* s, Cursor at, Judge& judge)
+{
+    Kept kept = judge.unitAt(s + at.read);
+    return {at.read + unit, at.write + storeKept(kept, s + at.write, false)};
+}
+
+// The units from the reader that end by end, each judged and stored whole,
+// for either rule. Each unit is judged before the one before it is stored:
+// the stores wait on a chain from the loads through the mask and the table
+// lookups, and with the next unit's judging ahead of them the chains of two
+// units overlap. That unit's stores reach no further than its own bytes, so
+// they leave the next unit's bytes, and what judging reads past them, as
+// they were.
+template <class Judge>
+HWY_INLINE Cursor wholeStores(std::uint8_t* s, Cursor at, std::size_t end, Judge& judge)
+{
+    if (at.read + unit <= end) {
+        Kept kept = judge.unitAt(s + at.read);
+        for (at.read += unit; at.read + unit <= end; at.read += unit) {
+            Kept next = judge.unitAt(s + at.read);
+            at.write += storeKept(kept, s + at.write, true);
+            kept = next;
+        }
+        at.write += storeKept(kept, s + at.write, true);
+    }
+    return at;
 }
 
 #endif  // DELSPACE_VECTOR_TARGET

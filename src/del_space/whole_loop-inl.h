@@ -70,14 +70,6 @@ HWY_INLINE std::size_t storeLast(Text& text, std::uint8_t* s, Cursor at, const J
     return at.write + storeKept(text.last(at.read, judge), s + at.write, false);
 }
 
-// One step near the end: the unit at the reader judged and stored tight at
-// the writer; the cursor moves on.
-template <class Judge> HWY_INLINE Cursor tightStep(std::uint8_t* s, Cursor at, const Judge& judge)
-{
-    Kept kept = judge.unitAt(s + at.read);
-    return {at.read + unit, at.write + storeKept(kept, s + at.write, false)};
-}
-
 // Whether that many full units stand from i, each tested only once the one
 // before is known to be full (a string may end in it).
 template <class Text> HWY_INLINE bool fullUnits(const Text& text, std::size_t i, std::size_t units)
@@ -252,22 +244,11 @@ HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, Cursor at, const Judge
         at = inPlacePrefix(text, s, at.read, wholeBelow, judge);
         wholeBelow = wholeBelow > at.read ? wholeBelow : at.read;
     }
-    // Each unit judged before the one before it is stored: the stores wait
-    // on a chain from the loads through the mask and the table lookups, and
-    // with the next unit's judging ahead of them the chains of two units
-    // overlap. That unit's stores reach no further than its own bytes, so
-    // they leave the next unit's bytes as they were. (Left out at compile
-    // time where the end is not known, the loop cost g++ 12 4 to 6% on
+    // Whole stores: the units before wholeBelow end by it, as it lies a
+    // whole number of units from the reader. (Left out at compile time
+    // where the end is not known, their loop cost g++ 12 4 to 6% on
     // delSpace3.SSE4/prose/4K and /256K, Zen 3, in the held units' loop.)
-    if (at.read < wholeBelow) {
-        Kept kept = judge.unitAt(s + at.read);
-        for (at.read += unit; at.read < wholeBelow; at.read += unit) {
-            Kept next = judge.unitAt(s + at.read);
-            at.write += storeKept(kept, s + at.write, true);
-            kept = next;
-        }
-        at.write += storeKept(kept, s + at.write, true);
-    }
+    at = wholeStores(s, at, wholeBelow, judge);
     // The end known, or too near for units to be held: the last unit or
     // two go with just their kept bytes.
     if (Text::endKnown || !fullUnits(text, at.read, storeLag)) {
