@@ -64,7 +64,9 @@ HWY_INLINE Cursor lineRule(std::uint8_t* s, std::size_t n, Cursor at, Judge& jud
     }
     // Whole stores, then (the last unit or two) just the kept bytes.
     const std::size_t end = n - lineReach;
-    at = wholeStores(s, at, std::min(wholeBelow, end), judge);
+    // The units that end by both start before the last unit's length.
+    const std::size_t wholeEnd = std::min(wholeBelow, end);
+    at = wholeStores(s, at, wholeEnd >= unit ? wholeEnd - unit + 1 : 0, judge);
     while (at.read + unit <= end) {
         at = tightStep(s, at, judge);
     }

@@ -60,19 +60,19 @@ template <class Judge> HWY_INLINE Cursor tightStep(std::uint8_t* s, Cursor at, J
     return {at.read + unit, at.write + storeKept(kept, s + at.write, false)};
 }
 
-// The units from the reader that end by end, each judged and stored whole,
-// for either rule. Each unit is judged before the one before it is stored:
+// The units from the reader that start below below, each judged and stored
+// whole, for either rule. Each unit is judged before the one before it is stored:
 // the stores wait on a chain from the loads through the mask and the table
 // lookups, and with the next unit's judging ahead of them the chains of two
 // units overlap. That unit's stores reach no further than its own bytes, so
 // they leave the next unit's bytes, and what judging reads past them, as
 // they were.
 template <class Judge>
-HWY_INLINE Cursor wholeStores(std::uint8_t* s, Cursor at, std::size_t end, Judge& judge)
+HWY_INLINE Cursor wholeStores(std::uint8_t* s, Cursor at, std::size_t below, Judge& judge)
 {
-    if (at.read + unit <= end) {
+    if (at.read < below) {
         Kept kept = judge.unitAt(s + at.read);
-        for (at.read += unit; at.read + unit <= end; at.read += unit) {
+        for (at.read += unit; at.read < below; at.read += unit) {
             Kept next = judge.unitAt(s + at.read);
             at.write += storeKept(kept, s + at.write, true);
             kept = next;
