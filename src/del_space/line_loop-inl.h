@@ -62,12 +62,11 @@ HWY_INLINE Cursor lineRule(std::uint8_t* s, std::size_t n, Cursor at, Judge& jud
         }
         at.read += unit;
     }
-    // Whole stores, then (the last unit or two) just the kept bytes.
-    const std::size_t end = n - lineReach;
-    // The units that end by both start before the last unit's length.
-    const std::size_t wholeEnd = std::min(wholeBelow, end);
-    at = wholeStores(s, at, wholeEnd >= unit ? wholeEnd - unit + 1 : 0, judge);
-    while (at.read + unit <= end) {
+    // Whole stores, then (the last unit or two) just the kept bytes, of the
+    // units that start below judgedBelow, whose judging stays within n.
+    const std::size_t judgedBelow = n - lineReach - unit + 1;
+    at = wholeStores(s, at, std::min(wholeBelow, judgedBelow), judge);
+    while (at.read < judgedBelow) {
         at = tightStep(s, at, judge);
     }
     return at;

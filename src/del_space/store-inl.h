@@ -61,10 +61,10 @@ template <class Judge> HWY_INLINE Cursor tightStep(std::uint8_t* s, Cursor at, J
 }
 
 // The units from the reader that start below below, each judged and stored
-// whole, for either rule. Each unit is judged before the one before it is stored:
-// the stores wait on a chain from the loads through the mask and the table
-// lookups, and with the next unit's judging ahead of them the chains of two
-// units overlap. That unit's stores reach no further than its own bytes, so
+// whole, for either rule. Each unit is judged before the one before it is
+// stored: the stores wait on a chain from the loads through the mask and the
+// table lookups, and with the next unit's judging ahead of them the chains of
+// two units overlap. That unit's stores reach no further than its own bytes, so
 // they leave the next unit's bytes, and what judging reads past them, as
 // they were.
 template <class Judge>

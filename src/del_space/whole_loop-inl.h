@@ -244,9 +244,9 @@ HWY_INLINE std::size_t units(Text& text, std::uint8_t* s, Cursor at, const Judge
         at = inPlacePrefix(text, s, at.read, wholeBelow, judge);
         wholeBelow = wholeBelow > at.read ? wholeBelow : at.read;
     }
-    // (Left out at compile time where the end is not known, the loop of
-    // whole stores cost g++ 12 4 to 6% on delSpace3.SSE4/prose/4K and
-    // /256K, Zen 3, in the held units' loop.)
+    // Whole stores run for strings too, where wholeBelow leaves them none:
+    // left out at compile time there, their loop cost g++ 12 4 to 6% on
+    // delSpace3.SSE4/prose/4K and /256K, Zen 3, in the held units' loop.
     at = wholeStores(s, at, wholeBelow, judge);
     // The end known, or too near for units to be held: the last unit or
     // two go with just their kept bytes.
