@@ -174,27 +174,11 @@ template <class Sep = Spaces> HWY_INLINE LineCarry lineCarry(const std::uint8_t*
     return {};
 }
 
-// Looked up by a byte's low nibble (in each 16-byte lane): the one byte of
-// that nibble that is a separator or an LF, else 0, which no byte of that
-// nibble equals. A byte equals its lookup only if it is one of them.
-template <class Sep> constexpr std::array<std::uint8_t, unit> makeSeparatorOrLf()
-{
-    std::array<std::uint8_t, unit> bytes = SeparatorTable<Sep>::make(false);
-    for (std::size_t lane = 0; lane < unit; lane += 16) {
-        bytes[lane + ('\n' & 15)] = '\n';
-    }
-    return bytes;
-}
-
-template <class Sep> struct SeparatorOrLf {
-    alignas(64) static constexpr std::array<std::uint8_t, unit> bytes = makeSeparatorOrLf<Sep>();
-};
-
-// The line-end test is byte arithmetic, zero where a byte goes, and one test
-// makes the keep mask, so only the two masks of the run sum go to general
-// registers: on Zen 4 (AMD EPYC family 25 model 17) each operation on a
-// mask costs about as much as a compare (the classes judged by mask
-// arithmetic ran their gaps/256K rows at 0.6x spaces alone).
+// The line-end test is byte arithmetic (lineKept), and one test makes the
+// keep mask, so only the two masks of the run sum go to general registers:
+// on Zen 4 (AMD EPYC family 25 model 17) each operation on a mask costs
+// about as much as a compare (the classes judged by mask arithmetic ran
+// their gaps/256K rows at 0.6x spaces alone).
 template <class Sep = Spaces>
 HWY_INLINE Kept judgeLine(const std::uint8_t* p, LineCarry /*carry*/, LineCarry /*next*/,
                           std::uint64_t& leading)
@@ -207,12 +191,8 @@ HWY_INLINE Kept judgeLine(const std::uint8_t* p, LineCarry /*carry*/, LineCarry 
     asm("" : "+v"(after));
     const __m512i afterNext = hn::LoadU(d, p + 2).raw;
     const __m512i notSeparator = notSeparators<Sep>(d, hn::Vec<D>{bytes}).raw;
-    // Zero where the byte after is a separator, an LF, or the CR of a CR LF.
-    const __m512i notSeparatorOrLf = _mm512_xor_si512(
-        _mm512_shuffle_epi8(hn::Load(d, SeparatorOrLf<Sep>::bytes.data()).raw, after), after);
-    const __m512i notCrLf = _mm512_or_si512(_mm512_xor_si512(after, hn::Set(d, '\r').raw),
-                                            _mm512_xor_si512(afterNext, hn::Set(d, '\n').raw));
-    const __m512i kept = _mm512_or_si512(notSeparator, _mm512_min_epu8(notSeparatorOrLf, notCrLf));
+    const __m512i kept =
+        lineKept<Sep>(d, hn::Vec<D>{notSeparator}, hn::Vec<D>{after}, hn::Vec<D>{afterNext}).raw;
     const __mmask64 seps = _mm512_testn_epi8_mask(notSeparator, notSeparator);
     const std::uint64_t runs =
         leadingRuns(_cvtmask64_u64(seps),

@@ -464,11 +464,60 @@ HWY_INLINE LastBytes stringEnd(const std::uint8_t* p, std::size_t k, std::size_t
 }
 
 // The per-line rule: a separator goes if a separator, an LF, or a CR LF
-// follows it, and so does every separator of a run that began a line. What
-// judging carries of a unit to the step where it is judged with the unit
-// after it: the masks of its separators and line ends. Its bytes are taken
-// again as it is judged: carried along as well, they cost clang 14 a third
-// of the per-line stream's speed on Zen 3 (delSpaceStreamPerLine, 256K).
+// follows it, and so does every separator of a run that began a line.
+#if DELSPACE_GROUP_SHUFFLES
+// Parts of 256 bits are judged as bytes, loaded one and two bytes on
+// (lineKept), as byte compress judges them: nothing is carried from one
+// unit to the next but leading. With the masks of the next unit shifted in,
+// as below, clang 14 ran the per-line stream 1.13x as long (lines/256K,
+// Zen 3); g++ 12 ran level.
+struct LineCarry {};
+
+// How far past a unit's end its judging reads: the two bytes after it.
+constexpr std::size_t lineReach = 2;
+
+template <class Sep = Spaces> HWY_INLINE LineCarry lineCarry(const std::uint8_t* /*p*/)
+{
+    return {};
+}
+
+template <class Sep, std::size_t K>
+HWY_INLINE void linePart(const std::uint8_t* p, UnitBytes& bytes, std::uint64_t& drops,
+                         std::uint64_t& separatorMask, std::uint64_t& lf)
+{
+    const DP dp;
+    const std::uint8_t* const at = p + K * partSize;
+    const auto v = hn::LoadU(dp, at);
+    const auto notSeparator = notSeparators<Sep>(dp, v);
+    const auto kept = lineKept<Sep>(dp, notSeparator, hn::LoadU(dp, at + 1), hn::LoadU(dp, at + 2));
+    const auto seps = hn::Eq(notSeparator, hn::Zero(dp));
+    drops |= maskBits(dp, hn::Eq(kept, hn::Zero(dp))) << (K * partSize);
+    separatorMask |= maskBits(dp, seps) << (K * partSize);
+    lf |= maskBits(dp, hn::Eq(v, hn::Set(dp, '\n'))) << (K * partSize);
+    bytes.setPart(std::integral_constant<std::size_t, K>{}, asWritten<Sep>(dp, v, seps));
+}
+
+template <class Sep = Spaces>
+HWY_INLINE Kept judgeLine(const std::uint8_t* p, LineCarry /*carry*/, LineCarry /*next*/,
+                          std::uint64_t& leading)
+{
+    UnitBytes bytes;
+    std::uint64_t drops = 0;
+    std::uint64_t seps = 0;
+    std::uint64_t lf = 0;
+    linePart<Sep, 0>(p, bytes, drops, seps, lf);
+    linePart<Sep, 1>(p, bytes, drops, seps, lf);
+    return {bytes, ~(drops | leadingRuns(seps, lf, leading))};
+}
+
+#else
+// Parts of 128 bits: what judging carries of a unit to the step where it is
+// judged with the unit after it is the masks of its separators and line
+// ends. Its bytes are taken again as it is judged: carried along as well,
+// they cost clang 14 a third of the per-line stream's speed on Zen 3
+// (delSpaceStreamPerLine, 256K). Judged as bytes, as above, g++ 12 kept
+// too many vectors at once for 16 registers (1.23x as long on SSE4,
+// lines/256K, Zen 3).
 struct LineCarry {
     std::uint64_t separators;
     std::uint64_t lf;
@@ -497,6 +546,7 @@ HWY_INLINE Kept judgeLine(const std::uint8_t* p, const LineCarry& carry, const L
     return {writtenAt<Sep>(p, again), ~((seps & (sepNext | lfNext | (crNext & lfAfterNext))) |
                                         leadingRuns(seps, lf, leading))};
 }
+#endif  // DELSPACE_GROUP_SHUFFLES
 
 // Sized text up to a unit: without masked loads the units' loop takes it.
 HWY_INLINE bool collapseUnit(std::uint8_t* /*s*/, std::size_t /*n*/, std::size_t& /*length*/)

@@ -103,6 +103,38 @@ template <class Sep, class DV> HWY_INLINE hn::Vec<DV> asWritten(DV d, hn::Vec<DV
     return asWritten<Sep>(d, v, separators<Sep>(d, v));
 }
 
+// Looked up by a byte's low nibble (in each 16-byte lane): the one byte of
+// that nibble that is a separator or an LF, else 0, which no byte of that
+// nibble equals. A byte equals its lookup only if it is one of them.
+template <class Sep> constexpr std::array<std::uint8_t, unit> makeSeparatorOrLf()
+{
+    std::array<std::uint8_t, unit> bytes = SeparatorTable<Sep>::make(false);
+    for (std::size_t lane = 0; lane < unit; lane += 16) {
+        bytes[lane + ('\n' & 15)] = '\n';
+    }
+    return bytes;
+}
+
+template <class Sep> struct SeparatorOrLf {
+    alignas(64) static constexpr std::array<std::uint8_t, unit> bytes = makeSeparatorOrLf<Sep>();
+};
+
+// The per-line rule for what follows each byte, as byte arithmetic: zero
+// exactly where a separator (notSeparator zero) is followed by a separator,
+// an LF, or the CR of a CR LF; after and afterNext hold the bytes one and
+// two on. The bytes are judged where they lie, not shifted in from the next
+// unit, so nothing is carried from one unit to the next but leading.
+template <class Sep, class DV>
+HWY_INLINE hn::Vec<DV> lineKept(DV d, hn::Vec<DV> notSeparator, hn::Vec<DV> after,
+                                hn::Vec<DV> afterNext)
+{
+    const auto notSeparatorOrLf =
+        hn::Xor(lookUp(d, SeparatorOrLf<Sep>::bytes.data(), after), after);
+    const auto notCrLf =
+        hn::Or(hn::Xor(after, hn::Set(d, '\r')), hn::Xor(afterNext, hn::Set(d, '\n')));
+    return hn::Or(notSeparator, hn::Min(notSeparatorOrLf, notCrLf));
+}
+
 // Whether c is a separator, as the top bit of a unit's mask, where the byte
 // after a unit goes: one lookup.
 template <class Sep> struct SeparatorAtTop {
