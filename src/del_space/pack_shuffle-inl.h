@@ -481,20 +481,20 @@ template <class Sep = Spaces> HWY_INLINE LineCarry lineCarry(const std::uint8_t*
     return {};
 }
 
+// The part as writtenPart takes it, and its drops and LFs: the compilers
+// share the loads and the lookup of the two.
 template <class Sep, std::size_t K>
 HWY_INLINE void linePart(const std::uint8_t* p, UnitBytes& bytes, std::uint64_t& drops,
                          std::uint64_t& separatorMask, std::uint64_t& lf)
 {
+    writtenPart<Sep, K>(p, bytes, separatorMask);
     const DP dp;
     const std::uint8_t* const at = p + K * partSize;
     const auto v = hn::LoadU(dp, at);
-    const auto notSeparator = notSeparators<Sep>(dp, v);
-    const auto kept = lineKept<Sep>(dp, notSeparator, hn::LoadU(dp, at + 1), hn::LoadU(dp, at + 2));
-    const auto seps = hn::Eq(notSeparator, hn::Zero(dp));
+    const auto kept =
+        lineKept<Sep>(dp, notSeparators<Sep>(dp, v), hn::LoadU(dp, at + 1), hn::LoadU(dp, at + 2));
     drops |= maskBits(dp, hn::Eq(kept, hn::Zero(dp))) << (K * partSize);
-    separatorMask |= maskBits(dp, seps) << (K * partSize);
     lf |= maskBits(dp, hn::Eq(v, hn::Set(dp, '\n'))) << (K * partSize);
-    bytes.setPart(std::integral_constant<std::size_t, K>{}, asWritten<Sep>(dp, v, seps));
 }
 
 template <class Sep = Spaces>
